@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds tintra and its tests under AddressSanitizer and UndefinedBehaviorSanitizer (installing
+# missing Debian packages first) and runs the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/deps.sh" --tests
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTINTRA_TESTS=ON -DTINTRA_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+cmake --build "$root/build/test"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+cd "$root/build/test"
+ctest --output-on-failure -j "$(nproc)" </dev/null
