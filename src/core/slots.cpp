@@ -60,6 +60,22 @@ Rgb hex_to_rgb(std::string_view hex) {
   return {channels[0], channels[1], channels[2]};
 }
 
+bool is_colour_text(std::string_view text) {
+  text = text::trim(text);
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return false;
+  for (char c : text) {
+    if (!text::is_ascii_hex(c)) return false;
+  }
+  return true;
+}
+
+std::string normalize_colour_text(std::string_view text) {
+  text = text::trim(text);
+  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  return "#" + text::ascii_lower(text);
+}
+
 unsigned char round_channel(double x) {
   if (std::isnan(x)) return 0;
   if (x < 0) x = 0;

@@ -73,6 +73,14 @@ Rgb hex_to_rgb(std::string_view hex);
 // "#rrggbb" of three channels, each clamped to 0..255 and rounded half to even (NaN gives 0).
 std::string rgb_to_hex(double red, double green, double blue);
 
+// The colour rule shared by the theme library and the configuration formats: after trimming
+// Unicode white space, six ASCII hex digits of either case with at most one "#" in front.
+bool is_colour_text(std::string_view text);
+
+// "#" and the trimmed text without its leading "#"s, ASCII letters lowered; the canonical colour
+// string for any text that passes `is_colour_text` (other texts are not validated).
+std::string normalize_colour_text(std::string_view text);
+
 // Rounds a channel as `rgb_to_hex` does.
 unsigned char round_channel(double x);
 
