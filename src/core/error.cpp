@@ -6,7 +6,9 @@
 
 namespace tintra::core {
 
-void broken_invariant(std::string message) { throw InternalError(std::move(message)); }
+void broken_invariant(std::string message) {
+  throw InternalError(std::move(message));
+}
 
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
@@ -19,12 +21,24 @@ std::string debug_quote(std::string_view text) {
       }
     } else {
       switch (d.cp) {
-        case U'"': out += "\\\""; break;
-        case U'\\': out += "\\\\"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\r': out += "\\r"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\0': out += "\\0"; break;
+        case U'"':
+          out += "\\\"";
+          break;
+        case U'\\':
+          out += "\\\\";
+          break;
+        case U'\t':
+          out += "\\t";
+          break;
+        case U'\r':
+          out += "\\r";
+          break;
+        case U'\n':
+          out += "\\n";
+          break;
+        case U'\0':
+          out += "\\0";
+          break;
         default:
           if (text::is_control(d.cp)) {
             out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(d.cp));

@@ -12,8 +12,14 @@ namespace tintra::core {
 std::optional<std::size_t> find_slot(std::string_view name) {
   // Only these lengths can match; the check keeps the per-refresh lookups cheap.
   switch (name.size()) {
-    case 9: case 10: case 11: case 12: case 20: break;
-    default: return std::nullopt;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 20:
+      break;
+    default:
+      return std::nullopt;
   }
   for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
     if (SLOT_NAMES[i] == name) return i;
@@ -48,7 +54,8 @@ int hex_digit(char c) {
 }  // namespace
 
 Rgb hex_to_rgb(std::string_view hex) {
-  while (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+  while (!hex.empty() && hex.front() == '#')
+    hex.remove_prefix(1);
   if (hex.size() < 6) broken_invariant("tintra-core: hex_to_rgb needs 6 hex digits");
   double channels[3];
   for (int k = 0; k < 3; ++k) {
@@ -72,7 +79,8 @@ bool is_colour_text(std::string_view text) {
 
 std::string normalize_colour_text(std::string_view text) {
   text = text::trim(text);
-  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  while (!text.empty() && text.front() == '#')
+    text.remove_prefix(1);
   return "#" + text::ascii_lower(text);
 }
 

@@ -12,12 +12,14 @@ namespace tintra::core {
 // The 22 slots in their fixed order; a slot's index is its position here. Every list of slots
 // the system writes or shows uses this order, never the alphabetical one.
 inline constexpr std::array<std::string_view, 22> SLOT_NAMES = {
-    "palette-0",    "palette-1",    "palette-2",    "palette-3",
-    "palette-4",    "palette-5",    "palette-6",    "palette-7",
-    "palette-8",    "palette-9",    "palette-10",   "palette-11",
-    "palette-12",   "palette-13",   "palette-14",   "palette-15",
-    "background",   "foreground",   "cursor-color", "cursor-text",
-    "selection-background", "selection-foreground"};
+    "palette-0",           "palette-1",   "palette-2",
+    "palette-3",           "palette-4",   "palette-5",
+    "palette-6",           "palette-7",   "palette-8",
+    "palette-9",           "palette-10",  "palette-11",
+    "palette-12",          "palette-13",  "palette-14",
+    "palette-15",          "background",  "foreground",
+    "cursor-color",        "cursor-text", "selection-background",
+    "selection-foreground"};
 
 inline constexpr std::size_t SLOT_COUNT = SLOT_NAMES.size();
 

@@ -8,7 +8,9 @@ namespace tintra::core::text {
 
 namespace {
 
-constexpr bool in(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+constexpr bool in(unsigned char b, unsigned char lo, unsigned char hi) {
+  return b >= lo && b <= hi;
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ std::string encode(char32_t cp) {
 std::string encode(std::u32string_view cps) {
   std::string out;
   out.reserve(cps.size());
-  for (char32_t cp : cps) append_utf8(out, cp);
+  for (char32_t cp : cps)
+    append_utf8(out, cp);
   return out;
 }
 
@@ -115,7 +118,8 @@ bool is_valid_utf8(std::string_view s) {
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) i += decode_at(s, i).len;
+  for (std::size_t i = 0; i < s.size(); ++n)
+    i += decode_at(s, i).len;
   return n;
 }
 
@@ -127,26 +131,41 @@ bool is_char_boundary(std::string_view s, std::size_t at) {
 
 std::size_t floor_char_boundary(std::string_view s, std::size_t at) {
   if (at >= s.size()) return s.size();
-  while (!is_char_boundary(s, at)) --at;
+  while (!is_char_boundary(s, at))
+    --at;
   return at;
 }
 
 std::size_t ceil_char_boundary(std::string_view s, std::size_t at) {
   if (at >= s.size()) return s.size();
-  while (!is_char_boundary(s, at)) ++at;
+  while (!is_char_boundary(s, at))
+    ++at;
   return at;
 }
 
 std::string_view take_chars(std::string_view s, std::size_t n) {
   std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < s.size(); ++k) i += decode_at(s, i).len;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k)
+    i += decode_at(s, i).len;
   return s.substr(0, i);
 }
 
 bool is_unicode_space(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -177,7 +196,9 @@ std::string_view trim_end(std::string_view s) {
   return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+  return trim_end(trim_start(s));
+}
 
 bool is_alphabetic(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ALPHABETIC);
@@ -188,9 +209,13 @@ bool is_numeric(char32_t cp) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool is_alphanumeric(char32_t cp) { return is_alphabetic(cp) || is_numeric(cp); }
+bool is_alphanumeric(char32_t cp) {
+  return is_alphabetic(cp) || is_numeric(cp);
+}
 
-bool is_control(char32_t cp) { return u_charType(static_cast<UChar32>(cp)) == U_CONTROL_CHAR; }
+bool is_control(char32_t cp) {
+  return u_charType(static_cast<UChar32>(cp)) == U_CONTROL_CHAR;
+}
 
 std::string to_lower(std::string_view s) {
   const std::string valid = lossy(s);
@@ -204,7 +229,8 @@ std::string to_lower(std::string_view s) {
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
+  for (char& c : out)
+    c = ascii_lower(c);
   return out;
 }
 

@@ -27,7 +27,8 @@ TEST(Slots, IndexOfNamesAndRefusals) {
 
 TEST(Slots, GreySetAndCopyAreIndependent) {
   Slots a = Slots::grey();
-  for (const auto& v : a) EXPECT_EQ(v, GREY);
+  for (const auto& v : a)
+    EXPECT_EQ(v, GREY);
   Slots b = a.clone();
   b.set("cursor-text", "#123456");
   EXPECT_EQ(b[19], "#123456");
@@ -50,27 +51,33 @@ TEST(Slots, RgbToHexRoundsHalfToEvenAndClamps) {
     double r, g, b;
     const char* hex;
   } cases[] = {
-      {0.5, 1.5, 2.5, "#000202"},     {-3, 300, 127.5, "#00ff80"}, {nan, 254.5, 0.49, "#00fe00"},
+      {0.5, 1.5, 2.5, "#000202"},      {-3, 300, 127.5, "#00ff80"}, {nan, 254.5, 0.49, "#00fe00"},
       {254.50001, 12.7, 0, "#ff0d00"}, {255, 255, 255, "#ffffff"},
   };
-  for (const auto& c : cases) EXPECT_EQ(rgb_to_hex(c.r, c.g, c.b), c.hex);
+  for (const auto& c : cases)
+    EXPECT_EQ(rgb_to_hex(c.r, c.g, c.b), c.hex);
 }
 
 TEST(Slots, RoundTripLowerCases) {
   for (const char* hex : {"#1D1F21", "#abcdef", "#000000", "#FFFFFF"}) {
     const Rgb rgb = hex_to_rgb(hex);
     std::string lower = hex;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(rgb_to_hex(rgb.red, rgb.green, rgb.blue), lower);
   }
 }
 
 TEST(Slots, SlotMapIteratesInByteOrder) {
   SlotMap map;
-  for (auto name : SLOT_NAMES) map.emplace(name, GREY);
+  for (auto name : SLOT_NAMES)
+    map.emplace(name, GREY);
   std::vector<std::string> keys;
-  for (const auto& [k, v] : map) keys.push_back(k);
-  const auto pos = [&](const char* k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+  for (const auto& [k, v] : map)
+    keys.push_back(k);
+  const auto pos = [&](const char* k) {
+    return std::find(keys.begin(), keys.end(), k) - keys.begin();
+  };
   EXPECT_EQ(keys.front(), "background");
   EXPECT_LT(pos("palette-10"), pos("palette-2"));
   EXPECT_EQ(keys.back(), "selection-foreground");

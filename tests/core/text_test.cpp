@@ -14,13 +14,14 @@ TEST(Text, DecodeReplacesEachMaximalInvalidSubpart) {
   } cases[] = {
       {"a\xC3\xA9z", U"a\u00e9z"},
       {"\xFF\xFF", U"\uFFFD\uFFFD"},
-      {"\xE2\x82", U"\uFFFD"},             // truncated three-byte sequence: one subpart
+      {"\xE2\x82", U"\uFFFD"},  // truncated three-byte sequence: one subpart
       {"\xE2\x82x", U"\uFFFDx"},
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate: each byte its own subpart
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
       {"\xC0\xAF", U"\uFFFD\uFFFD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.bytes;
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.bytes), c.expected) << c.bytes;
   EXPECT_EQ(char_count("terminal too small \xE2\x80\x94 need 40x12"), 31u);
   EXPECT_EQ(lossy("a\xFF"), "a\xEF\xBF\xBD");
   EXPECT_FALSE(is_valid_utf8("\xE2\x82"));
@@ -41,7 +42,10 @@ TEST(Text, EncodeAndBoundaries) {
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("\xC2\xA0 \t#fff\xE3\x80\x80\n"), "#fff");
-  EXPECT_EQ(trim("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not White_Space
+  EXPECT_EQ(trim("\xE2\x80\x8B"
+                 "x"),
+            "\xE2\x80\x8B"
+            "x");  // zero-width space is not White_Space
   EXPECT_EQ(trim("  \xFF "), "\xFF");
   EXPECT_EQ(trim_end("x\xE2\x80\xA8"), "x");
   EXPECT_FALSE(is_scanner_space('\v'));
