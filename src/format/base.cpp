@@ -184,4 +184,14 @@ std::string insert_after_last(std::string_view text, Matcher matcher,
   return join(lines);
 }
 
+std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
+                        LineFor line_for) {
+  std::vector<std::string> lines;
+  for (const auto& [slot, value] : missing) {
+    if (!core::find_slot(slot)) continue;
+    if (auto line = line_for(slot, value)) lines.push_back(std::move(*line));
+  }
+  return insert_after_last(text, matcher, lines);
+}
+
 }  // namespace tintra::format::base

@@ -89,4 +89,12 @@ std::string splice_line(std::string_view line, std::size_t start, std::size_t en
 std::string insert_after_last(std::string_view text, Matcher matcher,
                               const std::vector<std::string>& new_lines);
 
+// The line a flat format writes for one missing slot, or nothing when it has no key for it.
+using LineFor = std::optional<std::string> (*)(std::string_view slot, std::string_view value);
+
+// The text with the line of each missing slot inserted by `insert_after_last`; names that are no
+// slot names get no line.
+std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
+                        LineFor line_for);
+
 }  // namespace tintra::format::base

@@ -40,6 +40,14 @@ std::optional<base::LineMatch> match_palette(std::string_view line, std::size_t 
       value->end};
 }
 
+std::optional<std::string> line_for(std::string_view slot, std::string_view value) {
+  if (slot.starts_with(PALETTE_PREFIX)) {
+    return "palette = " + std::string(slot.substr(PALETTE_PREFIX.size())) + "=" +
+           std::string(value);
+  }
+  return std::string(slot) + " = " + std::string(value);
+}
+
 }  // namespace
 
 std::optional<base::LineMatch> match_line(std::string_view line) {
@@ -67,16 +75,7 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
 }
 
 std::string insert_text(std::string_view text, const base::Missing& missing) {
-  std::vector<std::string> lines;
-  for (const auto& [slot, value] : missing) {
-    if (!core::find_slot(slot)) continue;
-    if (slot.starts_with(PALETTE_PREFIX)) {
-      lines.push_back("palette = " + slot.substr(PALETTE_PREFIX.size()) + "=" + value);
-    } else {
-      lines.push_back(slot + " = " + value);
-    }
-  }
-  return base::insert_after_last(text, match_line, lines);
+  return base::insert_flat(text, match_line, missing, line_for);
 }
 
 }  // namespace tintra::format::ghostty

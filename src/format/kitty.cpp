@@ -47,6 +47,24 @@ std::string named_key(std::string_view written) {
   return key;
 }
 
+// "<key> <value>"; kitty has no key for cursor-text.
+std::optional<std::string> line_for(std::string_view slot, std::string_view value) {
+  std::string key;
+  if (slot.starts_with(PALETTE_PREFIX)) {
+    key = "color" + std::string(slot.substr(PALETTE_PREFIX.size()));
+  } else if (slot == "cursor-color") {
+    key = "cursor";
+  } else if (slot == "cursor-text") {
+    return std::nullopt;
+  } else {
+    key = slot;
+    for (char& c : key) {
+      if (c == '-') c = '_';
+    }
+  }
+  return key + " " + std::string(value);
+}
+
 }  // namespace
 
 std::optional<base::LineMatch> match_line(std::string_view line) {
@@ -70,25 +88,7 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
 }
 
 std::string insert_text(std::string_view text, const base::Missing& missing) {
-  std::vector<std::string> lines;
-  for (const auto& [slot, value] : missing) {
-    if (!core::find_slot(slot)) continue;
-    std::string key;
-    if (slot.starts_with(PALETTE_PREFIX)) {
-      key = "color" + slot.substr(PALETTE_PREFIX.size());
-    } else if (slot == "cursor-color") {
-      key = "cursor";
-    } else if (slot == "cursor-text") {
-      continue;
-    } else {
-      key = slot;
-      for (char& c : key) {
-        if (c == '-') c = '_';
-      }
-    }
-    lines.push_back(key + " " + value);
-  }
-  return base::insert_after_last(text, match_line, lines);
+  return base::insert_flat(text, match_line, missing, line_for);
 }
 
 }  // namespace tintra::format::kitty

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "format/line_cases.hpp"
+
 namespace tintra::format::ghostty {
 namespace {
 
 TEST(Ghostty, MatchLine) {
-  struct Case {
-    std::string line;
-    std::optional<std::string> key;  // the key read, or no colour line
-    std::string read;                // the value read
-  } cases[] = {
+  const testing::LineCase cases[] = {
       {"palette = 5=#FF0000", "palette-5", "#ff0000"},
       {"PALETTE=5=ff0000", "palette-5", "#ff0000"},
       {"  palette = 5 = #ff0000 # red", "palette-5", "#ff0000"},
@@ -28,16 +26,7 @@ TEST(Ghostty, MatchLine) {
       {"background = #0000001", std::nullopt, ""},
       {"# background = #000000", std::nullopt, ""},
   };
-  for (const auto& c : cases) {
-    const auto map = read_text(c.line);
-    if (!c.key) {
-      EXPECT_FALSE(match_line(c.line)) << c.line;
-      EXPECT_TRUE(map.empty()) << c.line;
-      continue;
-    }
-    ASSERT_TRUE(match_line(c.line)) << c.line;
-    EXPECT_EQ(map, (core::SlotMap{{*c.key, c.read}})) << c.line;
-  }
+  testing::expect_line_cases(match_line, read_text, cases);
 }
 
 TEST(Ghostty, WriteText) {

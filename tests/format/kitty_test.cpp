@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "format/line_cases.hpp"
+
 namespace tintra::format::kitty {
 namespace {
 
 TEST(Kitty, MatchLine) {
-  struct Case {
-    std::string line;
-    std::optional<std::string> key;  // the key read, or no colour line
-    std::string read;                // the value read
-  } cases[] = {
+  const testing::LineCase cases[] = {
       {"color1 #FF0000", "palette-1", "#ff0000"},
       {"COLOR1=#ff0000", "palette-1", "#ff0000"},
       {"  color1   ff0000", "palette-1", "#ff0000"},
@@ -32,16 +30,7 @@ TEST(Kitty, MatchLine) {
       {"# color1 #ff0000", std::nullopt, ""},
       {"", std::nullopt, ""},
   };
-  for (const auto& c : cases) {
-    const auto map = read_text(c.line);
-    if (!c.key) {
-      EXPECT_FALSE(match_line(c.line)) << c.line;
-      EXPECT_TRUE(map.empty()) << c.line;
-      continue;
-    }
-    ASSERT_TRUE(match_line(c.line)) << c.line;
-    EXPECT_EQ(map, (core::SlotMap{{*c.key, c.read}})) << c.line;
-  }
+  testing::expect_line_cases(match_line, read_text, cases);
 }
 
 TEST(Kitty, WriteText) {
