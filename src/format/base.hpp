@@ -86,6 +86,7 @@ std::string splice_line(std::string_view line, std::size_t start, std::size_t en
                         std::string_view value);
 
 // The text with `new_lines` inserted after the last line the matcher accepts, or at its end.
+// Existing lines keep their bytes; new lines take the text's line end (`line_end_for`).
 std::string insert_after_last(std::string_view text, Matcher matcher,
                               const std::vector<std::string>& new_lines);
 
