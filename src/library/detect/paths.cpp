@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "library/env.hpp"
 
 namespace tintra::library::detect {
 
@@ -102,13 +103,7 @@ std::vector<std::string> xdg_config_dirs() {
 
 }  // namespace
 
-std::optional<std::string> env_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0' || !core::text::is_valid_utf8(value)) {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
+std::optional<std::string> env_value(const char* name) { return env_set(process_env, name); }
 
 std::optional<std::string> home_dir() {
   if (auto home = env_value("HOME")) return home;
