@@ -5,6 +5,7 @@
 
 #include "core/text.hpp"
 #include "render/layout.hpp"
+#include "render/palette.hpp"
 
 namespace tintra::render::examples {
 
@@ -45,12 +46,6 @@ std::vector<Example> examples() {
         {cursor[1], "cursor-color", "cursor-text"},
         {cursor[2], "background", "foreground"}}},
   };
-}
-
-std::string ljust(std::string text, std::size_t count) {
-  const std::size_t have = core::text::char_count(text);
-  if (have < count) text.append(count - have, ' ');
-  return text;
 }
 
 // The spans laid over the start of `line`: each covers as many characters as it holds, so the
@@ -110,7 +105,7 @@ CellRows example_lines(const core::Slots& slots, bool fit, std::size_t width,
     const std::string label =
         compact ? std::string(example.short_label) : pair_label(example.first, example.second);
     CellRow row = plain(gutter);
-    append(row, painted(ljust(label, compact ? 21 : 32) + " ", foreground, ""));
+    append(row, painted(palette::ljust(label, compact ? 21 : 32) + " ", foreground, ""));
     if (!fit) {
       append(row, paint_spans(slots, example.spans, SENTENCE));
       rows.push_back(std::move(row));

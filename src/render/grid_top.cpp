@@ -10,6 +10,7 @@
 #include "render/grid.hpp"
 #include "render/hsv.hpp"
 #include "render/layout.hpp"
+#include "render/palette.hpp"
 
 namespace tintra::render::grid {
 
@@ -34,18 +35,11 @@ std::string_view selected_name(std::size_t sel) {
   return core::SLOT_NAMES[std::min(sel, core::SLOT_COUNT - 1)];
 }
 
-std::string name_field(std::string_view name) {
-  std::string text(name);
-  const std::size_t have = core::text::char_count(name);
-  if (have < NAME_FIELD) text.append(NAME_FIELD - have, ' ');
-  return text;
-}
-
 // The field, a plain space and the colour text: the tail that the "selected" line and the
 // swatch line share.
 void append_name_and_hex(CellRow& row, const core::Slots& slots, std::string_view name,
                          std::string_view hex) {
-  append(row, painted(name_field(name), slot_hex(slots, "foreground"), ""));
+  append(row, painted(palette::ljust(name, NAME_FIELD), slot_hex(slots, "foreground"), ""));
   append(row, plain(" "));
   append(row, painted(hex, slot_hex(slots, "palette-8"), ""));
 }
