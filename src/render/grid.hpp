@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// The geometry of the editor's swatch blocks as the current layout draws them.
+#include "core/slots.hpp"
+#include "render/cell.hpp"
+
+// The geometry of the editor's swatch blocks as the current layout draws them, and the strip
+// above the swatches about the theme and its selected slot.
 namespace tintra::render::grid {
 
 // How the layout of the moment arranges the swatches. Only the two column counts and `fixed`
@@ -22,5 +28,86 @@ struct GridDims {
 // The slot an arrow key ("up", "down", "left", "right") moves the selection to across the
 // drawn swatches; any other key leaves the selection where it is. A `sel` above 21 reads as 21.
 std::size_t move_slot(std::size_t sel, std::string_view key, const GridDims& grid);
+
+// How the top strip is divided: banner column, label column and right column, side by side.
+struct TopLayout {
+  std::size_t left;   // banner column: 52, 25 or 12
+  std::size_t meta;   // label column
+  std::size_t right;  // the rest; the three add up to the strip width
+  bool variant;       // the right column's head has two body rows instead of one
+  bool operator==(const TopLayout&) const = default;
+};
+
+// The head row, body rows and column width of the right column's head.
+struct EditorMeta {
+  CellRows head;
+  CellRows body;
+  std::size_t width;
+};
+
+// Three rows of a common width.
+struct MetaRows {
+  CellRows rows;
+  std::size_t width;
+};
+
+// The value of an interface switch ("TINTRA_TOP", "TINTRA_TOP_NEW") in the process
+// environment, none when absent; a switch turns its feature off only when exactly "0".
+std::optional<std::string> switch_value(std::string_view variable);
+
+// The largest display width of the rows; 0 for none.
+std::size_t widest_row(const CellRows& rows);
+
+// The row filled with plain spaces to `width` columns; a wider row comes back unchanged.
+CellRow pad_visible(CellRow row, std::size_t width);
+
+// The row filled to 12 columns.
+CellRow pad_left(CellRow row);
+
+// The prefix, "selected" in bold, the slot name in a 20-character field and its colour text.
+CellRow selected_core(const core::Slots& slots, std::string_view name, std::string_view hex,
+                      std::string_view prefix);
+
+// A two-column block of the colour, the slot name in a 20-character field and the colour text.
+CellRow selected_swatch(const core::Slots& slots, std::string_view name, std::string_view hex);
+
+// The banner column: the big banner when it fits `width`, else the mini banner, else the
+// indented one-row wordmark.
+CellRows top_left_rows(const core::Slots& slots, std::size_t width);
+
+// The right column's head for the slot `sel`: the name with as much of the end of `extra` as
+// fits `width` (the core line's width when none), and the selected swatch and sample in one row
+// or, with `variant`, two.
+EditorMeta top_editor_meta(std::string_view name, std::string_view extra, const core::Slots& slots,
+                           std::size_t sel, std::optional<std::size_t> width, bool variant);
+
+// The division of a strip `width` columns wide, `pad` columns kept on each side of a gap; none
+// when the strip does not fit or `top_switch` is "0". The first overload reads TINTRA_TOP.
+std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
+                                    std::string_view extra, const core::Slots& slots,
+                                    std::size_t sel, std::size_t pad);
+std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
+                                    std::string_view extra, const core::Slots& slots,
+                                    std::size_t sel, std::size_t pad,
+                                    std::optional<std::string_view> top_switch);
+
+// The head, the "selected" line and the sample with its HSV numbers, all as wide as the widest.
+MetaRows top_meta_rows(std::string_view name, std::string_view extra, const core::Slots& slots,
+                       std::size_t sel);
+
+// The three meta rows, each followed by one HSV axis filling `width`; none when fewer than 7
+// chips fit.
+std::optional<CellRows> top_right_panel_rows_split(std::string_view name, std::string_view extra,
+                                                   const core::Slots& slots, std::size_t sel,
+                                                   std::size_t width);
+
+// The stacked screen's top panel: the split rows when they fit, else (and always when
+// `top_new_switch` is "0") the older three rows with a one-row readout. The first overload
+// reads TINTRA_TOP_NEW.
+CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
+                              const core::Slots& slots, std::size_t sel, std::size_t width);
+CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
+                              const core::Slots& slots, std::size_t sel, std::size_t width,
+                              std::optional<std::string_view> top_new_switch);
 
 }  // namespace tintra::render::grid
