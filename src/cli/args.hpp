@@ -18,13 +18,13 @@ inline constexpr std::string_view ABOUT = "show and edit your terminal's colour 
 // One parsed command line. Optional texts are absent when their word or option is absent; an
 // empty word or value stays present and empty.
 struct Cli {
-  std::optional<std::string> action;
-  std::optional<std::string> name;
-  std::optional<std::string> format;
-  std::optional<std::string> config;
+  std::optional<std::string> action = {};
+  std::optional<std::string> name = {};
+  std::optional<std::string> format = {};
+  std::optional<std::string> config = {};
   bool force = false;
-  std::optional<std::string> from_fmt;
-  std::optional<std::string> to;
+  std::optional<std::string> from_fmt = {};
+  std::optional<std::string> to = {};
   bool no_push = false;
   bool ghostty_native = false;
   bool ghostty_in_place = false;

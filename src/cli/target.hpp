@@ -15,10 +15,10 @@ namespace tintra::cli {
 // The one theme that show, edit and --dump act on: a library theme (name present), or the colours
 // of a terminal configuration that an edit rewrites directly.
 struct Target {
-  std::optional<std::string> name;  // absent for a terminal configuration
-  std::string label;                // "theme {name}", or the format word
-  std::filesystem::path path;       // theme file, or configuration file (maybe missing if seeded)
-  core::SlotMap colours;
+  std::optional<std::string> name = {};  // absent for a terminal configuration
+  std::string label = {};                // "theme {name}", or the format word
+  std::filesystem::path path = {};  // theme file, or configuration file (maybe missing if seeded)
+  core::SlotMap colours = {};
   bool seeded = false;  // the colours are the built-in ramp: no configuration with colours read
 };
 
