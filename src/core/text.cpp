@@ -1,5 +1,8 @@
 #include "core/text.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -240,6 +243,19 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
+}
+
+std::string fixed(double value, int decimals, std::size_t width) {
+  // to_chars rounds the exact binary value, so only true halves (0.5, 2.5, 0.125) meet the tie
+  // rule; 0.15 is already below one half of its last digit and rounds down.
+  const int places = std::max(decimals, 0);
+  // The longest fixed form of a double has 309 integer digits, a sign and a point.
+  std::string out(static_cast<std::size_t>(places) + 320, ' ');
+  const auto res =
+      std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, places);
+  out.resize(static_cast<std::size_t>(res.ptr - out.data()));
+  if (out.size() < width) out.insert(0, width - out.size(), ' ');
+  return out;
 }
 
 }  // namespace tintra::core::text

@@ -83,4 +83,8 @@ constexpr char ascii_lower(char c) {
 std::string ascii_lower(std::string_view s);
 bool ascii_iequal(std::string_view a, std::string_view b);
 
+// A number with `decimals` fixed decimals (an exact binary half rounds to even, as in "{:.1}" of
+// Rust), right-aligned with spaces to at least `width` characters; never reads the locale.
+std::string fixed(double value, int decimals, std::size_t width);
+
 }  // namespace tintra::core::text

@@ -67,5 +67,24 @@ TEST(Text, DebugQuote) {
   EXPECT_EQ(debug_quote("\xC3\xA9\xFF"), "\"\xC3\xA9\\x{ff}\"");
 }
 
+TEST(Text, FixedRoundsExactHalvesToEven) {
+  struct Case {
+    double value;
+    int decimals;
+    std::size_t width;
+    const char* expected;
+  } cases[] = {
+      {0.5, 0, 3, "  0"},     {1.5, 0, 3, "  2"},     {2.5, 0, 3, "  2"},
+      {3.5, 0, 0, "4"},       {359.5, 0, 3, "360"},   {0.49999999999999994, 0, 1, "0"},
+      {100.0, 0, 3, "100"},   {1234.0, 0, 3, "1234"}, {0.25, 1, 4, " 0.2"},
+      {0.35, 1, 4, " 0.3"},   {0.15, 1, 0, "0.1"},    {359.95, 1, 5, "359.9"},
+      {12.25, 1, 5, " 12.2"}, {12.75, 1, 5, " 12.8"}, {-0.4, 0, 3, " -0"},
+      {7.0, -1, 0, "7"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fixed(c.value, c.decimals, c.width), c.expected)
+        << c.value << " ." << c.decimals << " width " << c.width;
+}
+
 }  // namespace
 }  // namespace tintra::core::text
