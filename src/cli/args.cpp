@@ -6,6 +6,7 @@
 #include <expected>
 
 #include "core/text.hpp"
+#include "format/format.hpp"
 
 namespace tintra::cli {
 namespace {
@@ -98,8 +99,8 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
 
   CLI::App app{std::string(ABOUT), "tintra"};
   app.set_version_flag("-V,--version", fmt::format("tintra {}", VERSION));
-  const auto formats =
-      CLI::IsMember(std::vector<std::string>(FORMAT_WORDS.begin(), FORMAT_WORDS.end()));
+  const auto formats = CLI::IsMember(
+      std::vector<std::string>(format::FORMAT_NAMES.begin(), format::FORMAT_NAMES.end()));
   auto* action = app.add_option("ACTION")->description(
       "One of show, edit, new, list, use, import (default: edit on a TTY, show off one)");
   auto* name = app.add_option("NAME")->description(

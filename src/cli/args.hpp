@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +7,6 @@
 #include <vector>
 
 namespace tintra::cli {
-
-// The words `--format`, `--from` and `--to` accept, in the order every "choose from" list uses.
-inline constexpr std::array<std::string_view, 3> FORMAT_WORDS = {"ghostty", "kitty", "alacritty"};
 
 inline constexpr std::string_view VERSION = TINTRA_VERSION;
 inline constexpr std::string_view ABOUT = "show and edit your terminal's colour theme";

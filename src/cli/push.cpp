@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "format/format.hpp"
 
 namespace tintra::cli {
 
@@ -17,9 +18,9 @@ std::expected<PushSpec, std::string> push_spec(const Cli& cli) {
     const std::string_view word = core::text::trim(to.substr(start, comma - start));
     start = comma + 1;
     if (word.empty()) continue;
-    if (std::ranges::find(FORMAT_WORDS, word) == FORMAT_WORDS.end())
-      return std::unexpected(
-          fmt::format("unknown format '{}' (choose from {})", word, fmt::join(FORMAT_WORDS, ", ")));
+    if (std::ranges::find(format::FORMAT_NAMES, word) == format::FORMAT_NAMES.end())
+      return std::unexpected(fmt::format("unknown format '{}' (choose from {})", word,
+                                         fmt::join(format::FORMAT_NAMES, ", ")));
     if (std::ranges::find(spec.targets, word) == spec.targets.end())
       spec.targets.emplace_back(word);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <variant>
 
 #include "cli/args.hpp"
@@ -20,20 +21,16 @@
 #include "cli/write.hpp"
 #include "core/safe_text.hpp"
 #include "core/text.hpp"
+#include "format/format.hpp"
+#include "library/themes/listing.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/store.hpp"
 
 namespace tintra::cli {
 namespace {
 
-constexpr std::size_t MAX_THEME_NAME = 64;
-
 bool is_action_word(std::string_view word) {
   return std::ranges::find(ACTION_WORDS, word) != ACTION_WORDS.end();
-}
-
-bool is_theme_name(std::string_view name) {
-  return !name.empty() && name.size() <= MAX_THEME_NAME && core::text::is_ascii_alnum(name[0]) &&
-         std::ranges::all_of(
-             name, [](char c) { return core::text::is_ascii_alnum(c) || c == '_' || c == '-'; });
 }
 
 void write_text(std::ostream& out, std::string_view text) {
@@ -53,7 +50,7 @@ std::optional<int> check_flags(const Cli& cli, std::optional<std::string>& actio
   }
   if (action && !is_action_word(*action)) {
     // A lone theme name is short for the default action on that theme.
-    if (name || !is_theme_name(*action)) {
+    if (name || !library::themes::valid_name(*action)) {
       fail2(err, fmt::format("unknown action '{}' (choose from {})", *action,
                              fmt::join(ACTION_WORDS, ", ")));
       return 2;
@@ -72,11 +69,30 @@ std::optional<int> check_flags(const Cli& cli, std::optional<std::string>& actio
     }
   }
   if (cli.formats) {
-    for (std::string_view word : FORMAT_WORDS)
+    for (std::string_view word : format::FORMAT_NAMES)
       write_line(out, word);
     return 0;
   }
   return std::nullopt;
+}
+
+// Without a name, an edit (or a defaulted action) opens the current theme while its file is
+// there, else the terminal configuration directly, saying why when the library has themes.
+std::optional<Target> current_or_direct_target(const Cli& cli, std::ostream& err) {
+  const auto current = library::themes::current();
+  if (!current) {
+    if (!library::themes::list_themes().empty())
+      fail(err,
+           "no current theme set - editing the terminal config directly (tintra use <name> to "
+           "pick one)");
+    return edit_direct_target(cli);
+  }
+  const auto path = library::themes::theme_path(*current);
+  std::error_code ec;
+  if (path && std::filesystem::is_regular_file(*path, ec)) return theme_target(*current, err);
+  fail(err, fmt::format("current theme {} no longer exists - editing the terminal config directly",
+                        *current));
+  return edit_direct_target(cli);
 }
 
 int show_or_edit(const Cli& cli, std::string_view action, bool given,

@@ -1,6 +1,7 @@
 #include "cli/target.hpp"
 
 #include "cli/write.hpp"
+#include "core/error.hpp"
 
 namespace tintra::cli {
 
@@ -13,9 +14,8 @@ std::expected<Target, std::string> shown_config_target(const Cli&) {
   return std::unexpected("show is not part of this build yet");
 }
 
-std::optional<Target> current_or_direct_target(const Cli&, std::ostream& err) {
-  fail(err, "theme targets are not part of this build yet");
-  return std::nullopt;
+Target edit_direct_target(const Cli&) {
+  core::broken_invariant("tintra: the direct configuration target is not part of this build yet");
 }
 
 }  // namespace tintra::cli

@@ -30,9 +30,8 @@ std::optional<Target> theme_target(std::string_view name, std::ostream& err);
 // library (`--format` and `--config` choose it), or the message why there is none.
 std::expected<Target, std::string> shown_config_target(const Cli& cli);
 
-// The target of an edit, or of a defaulted action, without a name: the current theme while its
-// file exists, else the terminal configuration edited directly, after a note on the error stream
-// saying why. Nothing only after a message of `theme_target`.
-std::optional<Target> current_or_direct_target(const Cli& cli, std::ostream& err);
+// The terminal configuration that an edit without a library theme rewrites directly: the one in
+// use, else the one `--format` and `--config` name, else a file seeded with the built-in ramp.
+Target edit_direct_target(const Cli& cli);
 
 }  // namespace tintra::cli

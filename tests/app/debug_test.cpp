@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <cstdlib>
 
+#include "support/env_guard.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::app::debug {
@@ -12,9 +13,9 @@ namespace {
 
 class DebugLog : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ::unsetenv("TINTRA_DEBUG");
-    ::unsetenv("TINTRA_DEBUG_LOG");
+  void SetUp() override {
+    env.unset("TINTRA_DEBUG");
+    env.unset("TINTRA_DEBUG_LOG");
   }
 
   // What one message left on standard error.
@@ -25,27 +26,28 @@ class DebugLog : public ::testing::Test {
   }
 
   testing::TempDir dir;
+  testing::EnvGuard env{"TINTRA_DEBUG", "TINTRA_DEBUG_LOG"};
 };
 
 TEST_F(DebugLog, OffUnlessTintraDebugIsPresent) {
   const auto log = dir / "log";
-  ::setenv("TINTRA_DEBUG_LOG", log.c_str(), 1);
+  env.set("TINTRA_DEBUG_LOG", log.string());
   EXPECT_EQ(emitted([] { emit("hidden"); }), "");
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 TEST_F(DebugLog, AnEmptyValueTurnsItOnAndTheLogIsAppended) {
   const auto log = dir.write("log", "old\n");
-  ::setenv("TINTRA_DEBUG", "", 1);
-  ::setenv("TINTRA_DEBUG_LOG", log.c_str(), 1);
+  env.set("TINTRA_DEBUG", "");
+  env.set("TINTRA_DEBUG_LOG", log.string());
   EXPECT_EQ(emitted([] { emit("prompt 'hex'"); }), "tintra.app: prompt 'hex'\n");
   EXPECT_EQ(testing::read_file(log), "old\ntintra.app: prompt 'hex'\n");
 }
 
 TEST_F(DebugLog, ANewLogFileHonoursTheCreationMask) {
   const auto log = dir / "new.log";
-  ::setenv("TINTRA_DEBUG", "1", 1);
-  ::setenv("TINTRA_DEBUG_LOG", log.c_str(), 1);
+  env.set("TINTRA_DEBUG", "1");
+  env.set("TINTRA_DEBUG_LOG", log.string());
   const mode_t mask = ::umask(027);
   emitted([] { emit("x"); });
   ::umask(mask);
@@ -55,15 +57,15 @@ TEST_F(DebugLog, ANewLogFileHonoursTheCreationMask) {
 }
 
 TEST_F(DebugLog, AnUnusableLogStillWritesStandardError) {
-  ::setenv("TINTRA_DEBUG", "1", 1);
+  env.set("TINTRA_DEBUG", "1");
   for (const std::string& path : {std::string(""), dir.str(), dir.str() + "/missing/log"}) {
-    ::setenv("TINTRA_DEBUG_LOG", path.c_str(), 1);
+    env.set("TINTRA_DEBUG_LOG", path);
     EXPECT_EQ(emitted([] { emit("still"); }), "tintra.app: still\n") << path;
   }
 }
 
 TEST_F(DebugLog, StatisticsLines) {
-  ::setenv("TINTRA_DEBUG", "1", 1);
+  env.set("TINTRA_DEBUG", "1");
   EXPECT_EQ(emitted([] { stages(1.0, 2.5, 0.0004); }),
             "tintra.app: stages key=1.000ms frame=2.500ms draw=0.000ms\n");
   EXPECT_EQ(emitted([] { redraw(120, 40, 38, 5, 17, 96); }),

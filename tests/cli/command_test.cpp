@@ -179,5 +179,37 @@ TEST(Command, HelpListsTheSurfaceOnStandardOutput) {
   }
 }
 
+TEST(Command, NotesBeforeFallingBackToTheTerminalConfig) {
+  const std::string no_current =
+      "tintra: no current theme set - editing the terminal config directly (tintra use <name> to "
+      "pick one)\n";
+  const std::string gone =
+      "tintra: current theme gone no longer exists - editing the terminal config directly\n";
+  struct Case {
+    const char* what;
+    bool library_has_a_theme;
+    std::optional<std::string> current;
+    std::string note;
+  } cases[] = {
+      {"empty library, no current theme: no note", false, std::nullopt, ""},
+      {"themes but none current", true, std::nullopt, no_current},
+      {"current theme without a file", true, "gone", gone},
+      {"current theme with a file: no note", true, "dusk", ""},
+  };
+  for (const Case& c : cases) {
+    for (const auto& args : {std::vector<std::string>{"--dump"}, {"edit"}, {}}) {
+      BinaryRun sandbox;
+      if (c.library_has_a_theme) sandbox.dir().write("home/.config/tintra/themes/dusk.toml", "");
+      if (c.current)
+        sandbox.dir().write("home/.config/tintra/state.toml", "current = \"" + *c.current + "\"\n");
+      const RunResult r = sandbox.run(args);
+      const std::size_t notes = r.err.find("editing the terminal config directly");
+      EXPECT_EQ(r.err.substr(0, c.note.size()), c.note) << c.what;
+      EXPECT_EQ(notes == std::string::npos, c.note.empty()) << c.what;
+      EXPECT_EQ(r.out, "") << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tintra::testing
