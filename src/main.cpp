@@ -1,20 +1,47 @@
-#include <cstdio>
-#include <cstring>
-#include <exception>
+#include <unistd.h>
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "cli/fd_stream.hpp"
+#include "cli/run.hpp"
+#include "cli/write.hpp"
 #include "core/error.hpp"
 
+namespace {
+
+// A reader that went away must not kill the process: the write fails, and writes ignore that.
+void ignore_broken_pipe() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  ignore_broken_pipe();
+  const bool interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  const std::vector<std::string> args(argv, argv + argc);
+
+  // Standard output goes out line by line and before anything on standard error, so both
+  // streams interleave on a terminal as they were written.
+  tintra::cli::FdWriter out_buffer(STDOUT_FILENO, tintra::cli::FdWriter::Flush::EachLine);
+  tintra::cli::FdWriter err_buffer(STDERR_FILENO, tintra::cli::FdWriter::Flush::EachWrite);
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  err.tie(&out);
+
+  int status = 0;
   try {
-    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
-      std::fputs("tintra " TINTRA_VERSION "\n", stdout);
-      return 0;
-    }
-    std::fputs("usage: tintra [ACTION] [NAME] [OPTIONS]\n", stderr);
-    std::fputs("tintra: the commands are not part of this build yet\n", stderr);
-    return 1;
+    status = tintra::cli::run(args, out, err, interactive, std::nullopt);
   } catch (const tintra::core::InternalError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 101;
+    tintra::cli::write_line(err, e.what());
+    status = 101;
   }
+  out.flush();
+  return status;
 }

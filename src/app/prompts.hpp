@@ -1,0 +1,36 @@
+#pragma once
+
+#include <csignal>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace tintra::app::prompts {
+
+// While alive, an interrupt (SIGINT) is only recorded: it neither ends the process nor breaks
+// the read under way, which resumes. Dropping the guard restores the previous disposition; a
+// failed installation leaves the guard empty and the process as it was.
+class InterruptCancel {
+ public:
+  InterruptCancel();
+  ~InterruptCancel();
+  InterruptCancel(const InterruptCancel&) = delete;
+  InterruptCancel& operator=(const InterruptCancel&) = delete;
+
+  // Whether the recording handler is in place.
+  bool active() const { return installed_; }
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+// Writes the label as it is, flushes, and reads one line: the line trimmed of white space (maybe
+// empty), or nothing at end of input, on a read error or for bytes that are not UTF-8. An
+// interrupt while it waits is caught and the read goes on.
+std::optional<std::string> read_prompt_line(std::string_view label, std::istream& input,
+                                            std::ostream& output);
+
+}  // namespace tintra::app::prompts

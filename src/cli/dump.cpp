@@ -1,0 +1,16 @@
+#include "cli/dump.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/write.hpp"
+
+namespace tintra::cli {
+
+void dump_target(const Target& target, std::ostream& out) {
+  write_line(out, fmt::format("# {} {}", target.label, target.path.string()));
+  for (std::string_view slot : core::SLOT_NAMES)
+    if (const auto it = target.colours.find(slot); it != target.colours.end())
+      write_line(out, fmt::format("{}={}", slot, it->second));
+}
+
+}  // namespace tintra::cli

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.hpp"
+
+namespace tintra::testing {
+
+// What one run of the program left behind.
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or 128 + the signal that ended the process
+};
+
+// A sandbox for running the built program: a temporary HOME and XDG_CONFIG_HOME, PATH, and
+// nothing else of the test's own environment; standard input from /dev/null or a given text,
+// which is never a terminal. Variables and files are added per test.
+class BinaryRun {
+ public:
+  BinaryRun() {
+    std::filesystem::create_directories(home());
+    std::filesystem::create_directories(config_home());
+    env_["HOME"] = home().string();
+    env_["XDG_CONFIG_HOME"] = config_home().string();
+    env_["PATH"] = "/usr/bin:/bin";
+  }
+
+  std::filesystem::path home() const { return dir_ / "home"; }
+  std::filesystem::path config_home() const { return dir_ / "home/.config"; }
+  const TempDir& dir() const { return dir_; }
+
+  // Sets or, with nothing, removes one variable of the program's environment.
+  void set_env(const std::string& name, std::optional<std::string> value) {
+    if (value) {
+      env_[name] = *value;
+    } else {
+      env_.erase(name);
+    }
+  }
+
+  // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
+  RunResult run(const std::vector<std::string>& args,
+                std::optional<std::string> input = std::nullopt) const {
+    std::vector<std::string> argv_text{TINTRA_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : env_)
+      env_text.push_back(k + "=" + v);
+    std::vector<char*> argv = pointers(argv_text);
+    std::vector<char*> envp = pointers(env_text);
+    const std::string cwd = dir_.str();
+    ignore_broken_pipe();
+
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      int stdin_fd = in[0];
+      if (!input) stdin_fd = ::open("/dev/null", O_RDONLY);
+      ::dup2(stdin_fd, 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult result;
+    pump(input.value_or(""), input ? in[1] : -1, out[0], err[0], result);
+    if (!input) ::close(in[1]);
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return result;
+  }
+
+ private:
+  // A program that exits before reading all its input must not take the test process with it.
+  static void ignore_broken_pipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+
+  static std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& t : texts)
+      out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+  }
+
+  // Feeds the input and drains both outputs together, so that neither side can block the other.
+  static void pump(const std::string& input, int in_fd, int out_fd, int err_fd, RunResult& r) {
+    std::size_t sent = 0;
+    if (in_fd >= 0 && input.empty()) {
+      ::close(in_fd);
+      in_fd = -1;
+    }
+    while (out_fd >= 0 || err_fd >= 0) {
+      pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+      if (::poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        throw std::runtime_error("poll failed");
+      }
+      if (fds[2].revents != 0) {
+        const ssize_t n = ::write(in_fd, input.data() + sent, input.size() - sent);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        if (n <= 0 || sent == input.size()) {
+          ::close(in_fd);
+          in_fd = -1;
+        }
+      }
+      drain(fds[0], out_fd, r.out);
+      drain(fds[1], err_fd, r.err);
+    }
+    if (in_fd >= 0) ::close(in_fd);
+  }
+
+  static void drain(const pollfd& p, int& fd, std::string& into) {
+    if (fd < 0 || p.revents == 0) return;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      into.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+
+  TempDir dir_;
+  std::map<std::string, std::string> env_;
+};
+
+}  // namespace tintra::testing
