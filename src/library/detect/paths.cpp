@@ -100,14 +100,6 @@ std::vector<std::string> xdg_config_dirs() {
   return dirs;
 }
 
-std::optional<std::string> canonical(std::string_view path) {
-  const std::string owned(path);
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
 }  // namespace
 
 std::optional<std::string> env_value(const char* name) {
@@ -239,6 +231,14 @@ std::string holding_dir(std::string_view path) {
   if (!dir) return ".";
   if (dir->empty()) return "";
   return absolute(*dir).value_or(*dir);
+}
+
+std::optional<std::string> canonical(std::string_view path) {
+  const std::string owned(path);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
 }
 
 bool is_system_path(std::string_view path) {

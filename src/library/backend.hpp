@@ -1,0 +1,35 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "library/format.hpp"
+
+// The file effects on terminal configurations. Configuration files are read and written as bytes:
+// a file's bytes outside the colour values it changes survive every rewrite.
+namespace tintra::library::backend {
+
+// ---- Files as bytes
+
+// The whole file, or the system's error text.
+std::expected<std::string, format::FsError> read_file(std::string_view path);
+
+// Replaces the contents of an existing file in place (truncate and write); never creates it.
+std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
+
+// Creates the file (mode 0666 before the umask) or empties it, then writes the bytes.
+std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
+
+// The directory and its missing parents, mode 0777 before the umask; an existing one is fine.
+std::expected<void, format::FsError> create_dirs(std::string_view path);
+
+// True for an existing regular file or directory, symbolic links followed.
+bool is_regular_file(std::string_view path);
+bool is_directory(std::string_view path);
+
+// The bytes when they are UTF-8, else each invalid sequence replaced by U+FFFD; for showing and
+// matching only, never for writing back.
+std::string read_text_lossy(std::string_view bytes);
+
+}  // namespace tintra::library::backend
