@@ -113,6 +113,16 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
   return open_and_write(path, O_WRONLY | O_CREAT | O_TRUNC, bytes);
 }
 
+std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
+  mode_t mode = 0;
+  const bool has_mode = stat_mode(from, mode);
+  const auto bytes = read_file(from);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto done = create_file(to, *bytes); !done) return done;
+  if (has_mode) static_cast<void>(::chmod(std::string(to).c_str(), mode & 07777));
+  return {};
+}
+
 std::expected<void, FsError> create_dirs(std::string_view path) {
   const auto owned = c_path(path);
   if (!owned) return std::unexpected(owned.error());
