@@ -1,0 +1,439 @@
+#include "format/alacritty.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.hpp"
+
+namespace tintra::format::alacritty {
+
+namespace {
+
+constexpr std::string_view PALETTE_PREFIX = "palette-";
+
+// Alacritty's names of the eight base colours; palette-0..7 under "normal", 8..15 under "bright".
+constexpr std::array<std::string_view, 8> COLOUR_NAMES = {"black", "red",     "green", "yellow",
+                                                          "blue",  "magenta", "cyan",  "white"};
+
+struct Place {
+  std::string_view table;
+  std::string_view key;
+  std::string_view slot;
+};
+
+// The named keys and the tables where they are written; palette keys are handled apart.
+constexpr std::array<Place, 7> NAMED_PLACES = {{
+    {"colors.primary", "background", "background"},
+    {"colors.primary", "foreground", "foreground"},
+    {"colors.cursor", "cursor", "cursor-color"},
+    {"colors.cursor", "text", "cursor-text"},
+    {"colors.selection", "background", "selection-background"},
+    {"colors.selection", "text", "selection-foreground"},
+    // Read only: older configurations name the selection's text colour "foreground".
+    {"colors.selection", "foreground", "selection-foreground"},
+}};
+
+constexpr bool is_bare_key_char(char c) {
+  return core::text::is_ascii_alnum(c) || c == '-' || c == '_' || c == '.';
+}
+
+std::size_t bare_run(std::string_view line, std::size_t at) {
+  while (at < line.size() && is_bare_key_char(line[at]))
+    ++at;
+  return at;
+}
+
+// A palette number 0..15 written in decimal without leading zeros.
+std::optional<std::size_t> palette_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  if (digits.size() == 2 && digits[0] == '0') return std::nullopt;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (!core::text::is_ascii_digit(c)) return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (n > 15) return std::nullopt;
+  return n;
+}
+
+std::optional<std::size_t> colour_name_index(std::string_view name) {
+  const auto it = std::find(COLOUR_NAMES.begin(), COLOUR_NAMES.end(), name);
+  if (it == COLOUR_NAMES.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - COLOUR_NAMES.begin());
+}
+
+// Positions of the next double and single quote at or after each byte, so that a line full of
+// unclosed quotes is still scanned in linear time.
+struct NextQuote {
+  std::vector<std::size_t> dq;
+  std::vector<std::size_t> sq;
+  explicit NextQuote(std::string_view line) : dq(line.size() + 1), sq(line.size() + 1) {
+    dq[line.size()] = sq[line.size()] = std::string_view::npos;
+    for (std::size_t i = line.size(); i-- > 0;) {
+      dq[i] = line[i] == '"' ? i : dq[i + 1];
+      sq[i] = line[i] == '\'' ? i : sq[i + 1];
+    }
+  }
+};
+
+struct Pair {
+  std::string_view key;
+  std::size_t start;
+  std::size_t end;
+};
+
+// The end of a key starting at `at`: a quoted key of bare-key characters or a bare key.
+std::optional<std::size_t> key_end(std::string_view line, std::size_t at) {
+  if (line[at] == '"') {
+    const std::size_t run = bare_run(line, at + 1);
+    if (run == at + 1 || run >= line.size() || line[run] != '"') return std::nullopt;
+    return run + 1;
+  }
+  if (!is_bare_key_char(line[at])) return std::nullopt;
+  return bare_run(line, at);
+}
+
+// The end of a value at `at`: a quoted text, or "#" and six hex digits.
+std::optional<std::size_t> value_end(std::string_view line, std::size_t at,
+                                     const NextQuote& quotes) {
+  if (at >= line.size()) return std::nullopt;
+  if (line[at] == '"' || line[at] == '\'') {
+    const auto& next = line[at] == '"' ? quotes.dq : quotes.sq;
+    const std::size_t close = next[at + 1];
+    if (close == std::string_view::npos) return std::nullopt;
+    return close + 1;
+  }
+  if (line[at] == '#' && line.size() - at >= 7 &&
+      std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                  line.begin() + static_cast<std::ptrdiff_t>(at + 7), core::text::is_ascii_hex)) {
+    return at + 7;
+  }
+  return std::nullopt;
+}
+
+// Every key = value pair of a line; a "#" starts no comment here.
+std::vector<Pair> scan_pairs(std::string_view line) {
+  std::vector<Pair> pairs;
+  const NextQuote quotes(line);
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const auto key = key_end(line, at);
+    if (!key) {
+      at += std::max<std::size_t>(core::text::decode_at(line, at).len, 1);
+      continue;
+    }
+    std::size_t q = base::skip_space(line, *key);
+    std::optional<std::size_t> end;
+    if (q + 1 < line.size() && line[q] == '=') {
+      q = base::skip_space(line, q + 1);
+      end = value_end(line, q, quotes);
+    }
+    if (end) {
+      pairs.push_back({line.substr(at, *key - at), q, *end});
+      at = *end;
+    } else if (line[at] == '"') {
+      ++at;
+    } else {
+      // Every later start inside this bare key ends where it does and fails the same way.
+      at = *key;
+    }
+  }
+  return pairs;
+}
+
+// The key of a line that opens an inline table: `key = {`.
+std::optional<std::string_view> inline_prefix(std::string_view line) {
+  const std::size_t start = base::skip_space(line, 0);
+  const std::size_t end = bare_run(line, start);
+  if (end == start) return std::nullopt;
+  std::size_t at = base::skip_space(line, end);
+  if (at >= line.size() || line[at] != '=') return std::nullopt;
+  at = base::skip_space(line, at + 1);
+  if (at >= line.size() || line[at] != '{') return std::nullopt;
+  return toml_key(core::text::trim(line.substr(start, end - start)));
+}
+
+std::optional<std::string_view> slot_of(std::string_view table,
+                                        std::optional<std::string_view> prefix,
+                                        std::string_view key) {
+  if (auto slot = lookup_path(key)) return slot;
+  std::string path;
+  if (prefix) {
+    path = table.empty() ? std::string(*prefix) : std::string(table) + "." + std::string(*prefix);
+  } else if (table.empty()) {
+    return std::nullopt;
+  } else {
+    path = table;
+  }
+  return lookup_path(path + "." + std::string(key));
+}
+
+// --- Insertion -----------------------------------------------------------------------------
+
+using Path = std::vector<std::string>;
+
+constexpr bool is_toml_bare(char c) {
+  return core::text::is_ascii_alnum(c) || c == '-' || c == '_';
+}
+
+// A dotted TOML key at `at` (bare or quoted parts, whitespace around the dots), its parts
+// unquoted; `at` ends after it.
+std::optional<Path> parse_key(std::string_view s, std::size_t& at) {
+  Path path;
+  while (true) {
+    at = base::skip_space(s, at);
+    if (at >= s.size()) return std::nullopt;
+    if (s[at] == '"' || s[at] == '\'') {
+      const char quote = s[at];
+      std::size_t close = at + 1;
+      while (close < s.size() && s[close] != quote)
+        close += (quote == '"' && s[close] == '\\') ? 2 : 1;
+      if (close >= s.size()) return std::nullopt;
+      path.emplace_back(s.substr(at + 1, close - at - 1));
+      at = close + 1;
+    } else {
+      const std::size_t start = at;
+      while (at < s.size() && is_toml_bare(s[at]))
+        ++at;
+      if (at == start) return std::nullopt;
+      path.emplace_back(s.substr(start, at - start));
+    }
+    at = base::skip_space(s, at);
+    if (at >= s.size() || s[at] != '.') return path;
+    ++at;
+  }
+}
+
+struct Header {
+  Path path;
+  bool array;
+};
+
+std::optional<Header> parse_header(std::string_view line) {
+  std::size_t at = base::skip_space(line, 0);
+  if (at >= line.size() || line[at] != '[') return std::nullopt;
+  const bool array = line.substr(at).starts_with("[[");
+  at += array ? 2 : 1;
+  auto path = parse_key(line, at);
+  if (!path) return std::nullopt;
+  const std::string_view close = array ? "]]" : "]";
+  if (!line.substr(at).starts_with(close)) return std::nullopt;
+  return Header{std::move(*path), array};
+}
+
+// The key path of a line that assigns a value: `key = ...`.
+std::optional<Path> assigned_key(std::string_view line) {
+  std::size_t at = 0;
+  auto path = parse_key(line, at);
+  if (!path || at >= line.size() || line[at] != '=') return std::nullopt;
+  return path;
+}
+
+Path split_table(std::string_view table) {
+  Path path;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t dot = table.find('.', at);
+    path.emplace_back(table.substr(at, dot == std::string_view::npos ? dot : dot - at));
+    if (dot == std::string_view::npos) return path;
+    at = dot + 1;
+  }
+}
+
+bool is_prefix(const Path& a, const Path& b) {
+  return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// True when a new "[table]" header would clash with how the text already defines the table:
+// through dotted keys, an inline table (of it or of a table above it), an array of tables or a
+// header spelt in a form the block search does not take.
+bool defined_elsewhere(const std::vector<base::Line>& lines, const Path& table) {
+  Path current;
+  for (const auto& line : lines) {
+    if (const auto header = parse_header(line.body)) {
+      if (header->path == table || (header->array && is_prefix(header->path, table))) return true;
+      current = header->path;
+      continue;
+    }
+    if (auto key = assigned_key(line.body)) {
+      Path full = current;
+      full.insert(full.end(), key->begin(), key->end());
+      if (is_prefix(full, table) || is_prefix(table, full)) return true;
+    }
+  }
+  return false;
+}
+
+// True when a line of lines[from, to) assigns `key` or a dotted key below it.
+bool assigns_key(const std::vector<base::Line>& lines, std::size_t from, std::size_t to,
+                 std::string_view key) {
+  for (std::size_t i = from; i < to; ++i) {
+    const auto path = assigned_key(lines[i].body);
+    if (path && path->front() == key) return true;
+  }
+  return false;
+}
+
+struct Group {
+  std::string_view table;
+  std::vector<std::pair<std::string, std::string>> keys;  // key as written, line
+};
+
+std::optional<Place> place_of(std::string_view slot) {
+  if (slot.starts_with(PALETTE_PREFIX)) {
+    const auto n = palette_number(slot.substr(PALETTE_PREFIX.size()));
+    if (!n) return std::nullopt;
+    return Place{*n < 8 ? "colors.normal" : "colors.bright", COLOUR_NAMES[*n % 8], slot};
+  }
+  for (const auto& place : NAMED_PLACES) {
+    if (place.slot == slot) return place;
+  }
+  return std::nullopt;
+}
+
+std::vector<Group> group_by_table(const base::Missing& missing) {
+  std::vector<Group> groups;
+  for (const auto& [slot, value] : missing) {
+    const auto place = place_of(slot);
+    if (!place) continue;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& g) { return g.table == place->table; });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{place->table, {}});
+    group->keys.emplace_back(std::string(place->key),
+                             std::string(place->key) + " = \"" + value + "\"");
+  }
+  return groups;
+}
+
+void insert_group(std::vector<base::Line>& lines, const Group& group, std::string_view eol) {
+  std::optional<std::size_t> header;
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (match_header(lines[i].body) == group.table) {
+      header = i;
+      break;
+    }
+  }
+  std::vector<base::Line> added;
+  if (header) {
+    std::size_t at = *header + 1;
+    while (at < lines.size() && !match_header(lines[at].body))
+      ++at;
+    for (const auto& [key, line] : group.keys) {
+      if (!assigns_key(lines, *header + 1, at, key)) added.push_back({line, std::string(eol)});
+    }
+    if (added.empty()) return;
+    if (at == lines.size()) base::close_last(lines, eol);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    return;
+  }
+  if (defined_elsewhere(lines, split_table(group.table))) return;
+  if (!lines.empty()) {
+    base::close_last(lines, eol);
+    if (!lines.back().body.empty()) lines.push_back({"", std::string(eol)});
+  }
+  lines.push_back({"[" + std::string(group.table) + "]", std::string(eol)});
+  for (const auto& [key, line] : group.keys)
+    lines.push_back({line, std::string(eol)});
+}
+
+}  // namespace
+
+std::string_view toml_key(std::string_view text) {
+  const auto is_quote = [](char c) { return c == '"' || c == '\''; };
+  while (!text.empty() && is_quote(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && is_quote(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::string> match_header(std::string_view line) {
+  const std::size_t open = base::skip_space(line, 0);
+  if (open + 1 >= line.size() || line[open] != '[') return std::nullopt;
+  const std::size_t close = line.find(']', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return std::nullopt;
+  return std::string(toml_key(core::text::trim(line.substr(open + 1, close - open - 1))));
+}
+
+std::optional<std::string_view> lookup_path(std::string_view path) {
+  constexpr std::string_view root = "colors.";
+  if (!path.starts_with(root)) return std::nullopt;
+  const std::string_view rest = path.substr(root.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view table = rest.substr(0, dot);
+  const std::string_view key = rest.substr(dot + 1);
+  if (table == "normal" || table == "bright") {
+    auto n = colour_name_index(key);
+    if (n && table == "bright") *n += 8;
+    if (!n && table == "normal") n = palette_number(key);
+    if (!n) return std::nullopt;
+    return core::SLOT_NAMES[*n];
+  }
+  for (const auto& place : NAMED_PLACES) {
+    if (place.table.substr(root.size()) == table && place.key == key) {
+      return place.slot;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Entry> toml_entries(std::span<const std::string_view> lines) {
+  std::vector<Entry> entries;
+  std::string table;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string_view line = lines[index];
+    if (auto name = match_header(line)) {
+      table = std::move(*name);
+      continue;
+    }
+    // Colours are found through their "#"; a line without one holds none.
+    if (line.find('#') == std::string_view::npos) continue;
+    const auto prefix = inline_prefix(line);
+    for (const auto& pair : scan_pairs(line)) {
+      const std::string_view value = line.substr(pair.start, pair.end - pair.start);
+      if (!base::format_is_hex(toml_key(value))) continue;
+      const auto slot = slot_of(table, prefix, toml_key(core::text::trim(pair.key)));
+      if (!slot) continue;
+      entries.push_back(Entry{std::string(*slot), index, pair.start, pair.end,
+                              value.front() == '"' || value.front() == '\''});
+    }
+  }
+  return entries;
+}
+
+core::SlotMap read_text(std::string_view text) {
+  const auto lines = base::split_lines(text);
+  core::SlotMap map;
+  for (const auto& entry : toml_entries(lines)) {
+    const std::string_view value = lines[entry.line].substr(entry.start, entry.end - entry.start);
+    map.insert_or_assign(entry.slot, base::format_normalize_hex(toml_key(value)));
+  }
+  return map;
+}
+
+std::string write_text(std::string_view text, const core::Slots& slots) {
+  auto lines = base::split_raw(text);
+  const auto entries = toml_entries(base::split_lines(text));
+  // Right to left, so that each span still points where the value stood in the line as read.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const std::string& value = slots[core::index_of(entry->slot)];
+    auto& body = lines[entry->line].body;
+    body = base::splice_line(body, entry->start, entry->end,
+                             entry->quoted ? "\"" + value + "\"" : value);
+  }
+  return base::join(lines);
+}
+
+std::string insert_text(std::string_view text, const base::Missing& missing) {
+  const auto groups = group_by_table(missing);
+  if (groups.empty()) return std::string(text);
+  const std::string_view eol = base::line_end_for(text);
+  std::vector<base::Line> lines;
+  if (!text.empty()) lines = base::split_raw(text);
+  for (const auto& group : groups)
+    insert_group(lines, group, eol);
+  return base::join(lines);
+}
+
+}  // namespace tintra::format::alacritty

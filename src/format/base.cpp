@@ -1,0 +1,197 @@
+#include "format/base.hpp"
+
+#include <algorithm>
+
+#include "core/text.hpp"
+
+namespace tintra::format::base {
+
+namespace {
+
+struct Piece {
+  std::string_view body;
+  std::string_view end;
+};
+
+std::vector<Piece> pieces(std::string_view text) {
+  std::vector<Piece> out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t lf = text.find('\n', at);
+    const bool last = lf == std::string_view::npos;
+    std::string_view body = text.substr(at, last ? std::string_view::npos : lf - at);
+    std::size_t end_len = last ? 0 : 1;
+    if (!body.empty() && body.back() == '\r') {
+      body.remove_suffix(1);
+      ++end_len;
+    }
+    out.push_back({body, text.substr(at + body.size(), end_len)});
+    if (last) break;
+    at = lf + 1;
+    // A final line feed closes the last line; it does not open an empty one.
+    if (at == text.size()) break;
+  }
+  return out;
+}
+
+// Character boundaries for splicing: a valid multi-byte sequence is never cut, while each byte
+// that is not UTF-8 stands alone, so widening a span never swallows a user's stray byte.
+Span widen_to_chars(std::string_view line, std::size_t start, std::size_t end) {
+  Span span{start, end};
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const auto decoded = core::text::decode_at(line, at);
+    const std::size_t next = at + (decoded.valid ? decoded.len : 1);
+    if (at < start && start < next) span.start = at;
+    if (at < end && end < next) span.end = next;
+    at = next;
+  }
+  return span;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  for (const auto& piece : pieces(text))
+    out.push_back(piece.body);
+  return out;
+}
+
+std::vector<Line> split_raw(std::string_view text) {
+  std::vector<Line> out;
+  for (const auto& piece : pieces(text)) {
+    out.push_back({std::string(piece.body), std::string(piece.end)});
+  }
+  return out;
+}
+
+std::string join(const std::vector<Line>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line.body;
+    out += line.end;
+  }
+  return out;
+}
+
+std::string_view line_end_for(std::string_view text) {
+  return text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+}
+
+void close_last(std::vector<Line>& lines, std::string_view eol) {
+  if (lines.empty()) return;
+  std::string& end = lines.back().end;
+  if (end.empty()) {
+    end = eol;
+  } else if (end.back() != '\n') {
+    end += '\n';
+  }
+}
+
+std::size_t skip_space(std::string_view line, std::size_t at) {
+  while (at < line.size() && core::text::is_scanner_space(line[at]))
+    ++at;
+  return at;
+}
+
+std::optional<Span> hex_val(std::string_view line, std::size_t at) {
+  if (at > line.size()) return std::nullopt;
+  std::size_t digits = at;
+  if (digits < line.size() && line[digits] == '#') ++digits;
+  if (line.size() - digits < 6) return std::nullopt;
+  for (std::size_t k = digits; k < digits + 6; ++k) {
+    if (!core::text::is_ascii_hex(line[k])) return std::nullopt;
+  }
+  const std::size_t end = digits + 6;
+  if (end < line.size()) {
+    if (line[end] == '_') return std::nullopt;
+    const auto next = core::text::decode_at(line, end);
+    if (next.valid && core::text::is_alphanumeric(next.cp)) return std::nullopt;
+  }
+  return Span{at, end};
+}
+
+bool format_is_hex(std::string_view text) {
+  return core::is_colour_text(text);
+}
+
+std::string format_normalize_hex(std::string_view text) {
+  return core::normalize_colour_text(text);
+}
+
+core::SlotMap read_flat(std::string_view text, Matcher matcher) {
+  core::SlotMap map;
+  for (const auto line : split_lines(text)) {
+    if (const auto match = matcher(line)) {
+      map.insert_or_assign(
+          match->key, format_normalize_hex(line.substr(match->start, match->end - match->start)));
+    }
+  }
+  return map;
+}
+
+std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher) {
+  auto lines = split_raw(text);
+  bool changed = false;
+  for (auto& line : lines) {
+    const auto match = matcher(line.body);
+    if (!match) continue;
+    const auto slot = core::find_slot(match->key);
+    if (!slot) continue;
+    std::string spliced = splice_line(line.body, match->start, match->end, slots[*slot]);
+    if (spliced != line.body) {
+      line.body = std::move(spliced);
+      changed = true;
+    }
+  }
+  return changed ? join(lines) : std::string(text);
+}
+
+std::string splice_line(std::string_view line, std::size_t start, std::size_t end,
+                        std::string_view value) {
+  start = std::min(start, line.size());
+  end = std::min(end, line.size());
+  Span span = widen_to_chars(line, start, end);
+  span.end = std::max(span.end, span.start);
+  std::string out(line.substr(0, span.start));
+  out += value;
+  out += line.substr(span.end);
+  return out;
+}
+
+std::string insert_after_last(std::string_view text, Matcher matcher,
+                              const std::vector<std::string>& new_lines) {
+  if (new_lines.empty()) return std::string(text);
+  const std::string eol(line_end_for(text));
+  std::vector<Line> lines;
+  std::size_t after = 0;
+  if (!text.empty()) {
+    lines = split_raw(text);
+    after = lines.size();
+    for (std::size_t i = lines.size(); i-- > 0;) {
+      if (matcher(lines[i].body)) {
+        after = i + 1;
+        break;
+      }
+    }
+    if (after == lines.size()) close_last(lines, eol);
+  }
+  std::vector<Line> added;
+  for (const auto& line : new_lines)
+    added.push_back({line, eol});
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), added.begin(), added.end());
+  return join(lines);
+}
+
+std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
+                        LineFor line_for) {
+  std::vector<std::string> lines;
+  for (const auto& [slot, value] : missing) {
+    if (!core::find_slot(slot)) continue;
+    if (auto line = line_for(slot, value)) lines.push_back(std::move(*line));
+  }
+  return insert_after_last(text, matcher, lines);
+}
+
+}  // namespace tintra::format::base

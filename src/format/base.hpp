@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/slots.hpp"
+
+// Text machinery shared by the terminal formats. Configurations are edited, never regenerated:
+// values are spliced into the spans where the old ones stood and every other byte is kept.
+namespace tintra::format::base {
+
+// A byte span [start, end) within one line.
+struct Span {
+  std::size_t start;
+  std::size_t end;
+  bool operator==(const Span&) const = default;
+};
+
+// What a line matcher found: the key the line sets (possibly no slot name) and the span of its
+// colour value, "#" included when the line has one.
+struct LineMatch {
+  std::string key;
+  std::size_t start;
+  std::size_t end;
+  bool operator==(const LineMatch&) const = default;
+};
+
+// The colour line test of a flat format; a line is given without its line end.
+using Matcher = std::optional<LineMatch> (*)(std::string_view line);
+
+// (slot name, value) pairs in slot order: the slots a configuration lacks.
+using Missing = std::vector<std::pair<std::string, std::string>>;
+
+// One line with the bytes that ended it: "\n", "\r\n", a lone "\r" closing the text, or nothing
+// for a last line without a line feed. The bodies are the lines of `split_lines`.
+struct Line {
+  std::string body;
+  std::string end;
+};
+
+// The text split at line feeds, one trailing carriage return dropped from each piece; the empty
+// piece after a final line feed is not a line, so the empty text is one empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// The lines of `split_lines` as owned bodies with their line ends; joining them with `join`
+// gives the text back byte for byte.
+std::vector<Line> split_raw(std::string_view text);
+
+// Every body followed by its line end.
+std::string join(const std::vector<Line>& lines);
+
+// The line end for lines inserted into the text: "\r\n" when it already uses that, else "\n".
+std::string_view line_end_for(std::string_view text);
+
+// Gives the last line a line end (`eol`) when it has no line feed, so that lines may follow.
+void close_last(std::vector<Line>& lines, std::string_view eol);
+
+// The first position at or after `at` that holds no scanner whitespace (space, tab, LF, FF, CR).
+std::size_t skip_space(std::string_view line, std::size_t at);
+
+// A colour value at exactly position `at`: an optional "#" and six hex digits not followed by
+// "_", a letter or a digit. The span starts at `at`.
+std::optional<Span> hex_val(std::string_view line, std::size_t at);
+
+// The colour test: trimmed, six hex digits with at most one "#" in front.
+bool format_is_hex(std::string_view text);
+
+// The canonical "#rrggbb" of a text that passed `format_is_hex`.
+std::string format_normalize_hex(std::string_view text);
+
+// Every colour the matched lines set, normalised, keys as the matcher gives them; the last line
+// for a key wins.
+core::SlotMap read_flat(std::string_view text, Matcher matcher);
+
+// The text with each matched line's value replaced by its slot's value; lines whose key is no
+// slot name are left alone, as is every byte outside the replaced values.
+std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher);
+
+// The line with bytes [start, end) replaced by `value`; offsets are clamped to the line and
+// widened to whole characters.
+std::string splice_line(std::string_view line, std::size_t start, std::size_t end,
+                        std::string_view value);
+
+// The text with `new_lines` inserted after the last line the matcher accepts, or at its end.
+// Existing lines keep their bytes; new lines take the text's line end (`line_end_for`).
+std::string insert_after_last(std::string_view text, Matcher matcher,
+                              const std::vector<std::string>& new_lines);
+
+// The line a flat format writes for one missing slot, or nothing when it has no key for it.
+using LineFor = std::optional<std::string> (*)(std::string_view slot, std::string_view value);
+
+// The text with the line of each missing slot inserted by `insert_after_last`; names that are no
+// slot names get no line.
+std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
+                        LineFor line_for);
+
+}  // namespace tintra::format::base

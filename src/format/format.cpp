@@ -1,0 +1,72 @@
+#include "format/format.hpp"
+
+#include "core/error.hpp"
+#include "format/alacritty.hpp"
+#include "format/base.hpp"
+#include "format/ghostty.hpp"
+#include "format/kitty.hpp"
+
+namespace tintra::format {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> GHOSTTY_PATHS = {
+    "~/.config/ghostty/config.ghostty",
+    "~/.config/ghostty/config",
+    "~/Library/Application Support/com.mitchellh.ghostty/config.ghostty",
+    "~/Library/Application Support/com.mitchellh.ghostty/config",
+};
+
+constexpr std::array<std::string_view, 3> KITTY_PATHS = {
+    "~/.config/kitty/kitty.conf",
+    "$XDG_CONFIG_DIRS/kitty/kitty.conf",
+    "~/.kitty.conf",
+};
+
+constexpr std::array<EnvEntry, 2> KITTY_ENV = {{
+    {"KITTY_CONFIG_DIRECTORY", "kitty.conf"},
+    {"KITTY_CONFIG_DIR", "kitty.conf"},
+}};
+
+constexpr std::array<std::string_view, 5> ALACRITTY_PATHS = {
+    "~/.config/alacritty/alacritty.toml", "~/.config/alacritty.toml",
+    "~/.config/alacritty/alacritty.yml",  "~/.alacritty.toml",
+    "/etc/alacritty/alacritty.toml",
+};
+
+using Inserter = std::string (*)(std::string_view text, const base::Missing& missing);
+
+// In the order of `FORMATS`.
+constexpr std::array<Inserter, 3> INSERTERS = {ghostty::insert_text, kitty::insert_text,
+                                               alacritty::insert_text};
+
+}  // namespace
+
+constexpr std::array<Format, 3> FORMATS = {{
+    {"ghostty", GHOSTTY_PATHS, {}, ghostty::read_text, ghostty::write_text},
+    {"kitty", KITTY_PATHS, KITTY_ENV, kitty::read_text, kitty::write_text},
+    {"alacritty", ALACRITTY_PATHS, {}, alacritty::read_text, alacritty::write_text},
+}};
+
+const Format& by_name(std::string_view name) {
+  for (const auto& format : FORMATS) {
+    if (format.name == name) return format;
+  }
+  core::broken_invariant("tintra-format: unknown format " + core::debug_quote(name));
+}
+
+std::string insert_missing(std::string_view format, std::string_view text,
+                           const core::Slots& slots) {
+  const Format& found = by_name(format);
+  const auto present = found.read_text(text);
+  base::Missing missing;
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i) {
+    if (!present.contains(core::SLOT_NAMES[i])) {
+      missing.emplace_back(std::string(core::SLOT_NAMES[i]), slots[i]);
+    }
+  }
+  const auto index = static_cast<std::size_t>(&found - FORMATS.data());
+  return INSERTERS[index](text, missing);
+}
+
+}  // namespace tintra::format

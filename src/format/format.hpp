@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/slots.hpp"
+
+// The supported terminal formats: where their configurations live and how their colour lines
+// are read, rewritten and completed.
+namespace tintra::format {
+
+// The format words in their fixed order; every "choose from" list joins them with ", ".
+inline constexpr std::array<std::string_view, 3> FORMAT_NAMES = {"ghostty", "kitty", "alacritty"};
+
+// An environment variable naming a directory, and the configuration file inside it.
+struct EnvEntry {
+  std::string_view variable;
+  std::string_view file;
+};
+
+// One terminal format.
+struct Format {
+  std::string_view name;
+  // Tried in order; "~" and "$XDG_CONFIG_DIRS" stand unexpanded.
+  std::span<const std::string_view> default_paths;
+  std::span<const EnvEntry> env_table;
+  // Every colour the text sets.
+  core::SlotMap (*read_text)(std::string_view text);
+  // The text with every recognised colour value replaced by its slot's value.
+  std::string (*write_text)(std::string_view text, const core::Slots& slots);
+};
+
+// The formats, in the order of `FORMAT_NAMES`.
+extern const std::array<Format, 3> FORMATS;
+
+// The format of a format word (exact); any other text is a broken invariant.
+const Format& by_name(std::string_view name);
+
+// The text with a line added for each slot its format's reader does not find, written with the
+// value of `slots`; a slot the format cannot express stays missing.
+std::string insert_missing(std::string_view format, std::string_view text,
+                           const core::Slots& slots);
+
+}  // namespace tintra::format

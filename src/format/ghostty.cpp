@@ -1,0 +1,81 @@
+#include "format/ghostty.hpp"
+
+#include <array>
+
+#include "core/text.hpp"
+
+namespace tintra::format::ghostty {
+
+namespace {
+
+constexpr std::string_view PALETTE_PREFIX = "palette-";
+
+constexpr std::array<std::string_view, 6> NAMED_KEYS = {
+    "background",  "foreground",           "cursor-color",
+    "cursor-text", "selection-background", "selection-foreground"};
+
+// Optional whitespace, a required "=", optional whitespace: the position after them.
+std::optional<std::size_t> after_equals(std::string_view line, std::size_t at) {
+  at = base::skip_space(line, at);
+  if (at >= line.size() || line[at] != '=') return std::nullopt;
+  return base::skip_space(line, at + 1);
+}
+
+std::optional<base::LineMatch> match_palette(std::string_view line, std::size_t at) {
+  constexpr std::string_view word = "palette";
+  if (line.size() <= at + word.size()) return std::nullopt;
+  if (!core::text::ascii_iequal(line.substr(at, word.size()), word)) return std::nullopt;
+  const auto digits = after_equals(line, at + word.size());
+  if (!digits) return std::nullopt;
+  std::size_t end = *digits;
+  while (end < line.size() && core::text::is_ascii_digit(line[end]))
+    ++end;
+  if (end == *digits) return std::nullopt;
+  const auto value_at = after_equals(line, end);
+  if (!value_at) return std::nullopt;
+  const auto value = base::hex_val(line, *value_at);
+  if (!value) return std::nullopt;
+  return base::LineMatch{
+      std::string(PALETTE_PREFIX) + std::string(line.substr(*digits, end - *digits)), value->start,
+      value->end};
+}
+
+std::optional<std::string> line_for(std::string_view slot, std::string_view value) {
+  if (slot.starts_with(PALETTE_PREFIX)) {
+    return "palette = " + std::string(slot.substr(PALETTE_PREFIX.size())) + "=" +
+           std::string(value);
+  }
+  return std::string(slot) + " = " + std::string(value);
+}
+
+}  // namespace
+
+std::optional<base::LineMatch> match_line(std::string_view line) {
+  const std::size_t at = base::skip_space(line, 0);
+  if (auto palette = match_palette(line, at)) return palette;
+  for (const auto key : NAMED_KEYS) {
+    const std::string_view written = line.substr(at, key.size());
+    if (!core::text::ascii_iequal(written, key)) continue;
+    const auto value_at = after_equals(line, at + key.size());
+    if (!value_at) continue;
+    // The key stays as written: another spelling is read but names no slot.
+    if (const auto value = base::hex_val(line, *value_at)) {
+      return base::LineMatch{std::string(written), value->start, value->end};
+    }
+  }
+  return std::nullopt;
+}
+
+core::SlotMap read_text(std::string_view text) {
+  return base::read_flat(text, match_line);
+}
+
+std::string write_text(std::string_view text, const core::Slots& slots) {
+  return base::write_flat(text, slots, match_line);
+}
+
+std::string insert_text(std::string_view text, const base::Missing& missing) {
+  return base::insert_flat(text, match_line, missing, line_for);
+}
+
+}  // namespace tintra::format::ghostty

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/slots.hpp"
+#include "format/base.hpp"
+
+// Ghostty's colour lines (configurations and theme files alike): "palette = N=<colour>" and
+// "<slot name> = <colour>" for the six named slots.
+namespace tintra::format::ghostty {
+
+// The slot a Ghostty colour line sets, and where its value sits in the line.
+std::optional<base::LineMatch> match_line(std::string_view line);
+
+// Every colour the text sets; a later line wins.
+core::SlotMap read_text(std::string_view text);
+
+// The text with each colour line's value replaced; unchanged text comes back byte for byte.
+std::string write_text(std::string_view text, const core::Slots& slots);
+
+// The text with a line for each missing slot after its last colour line (or at its end).
+std::string insert_text(std::string_view text, const base::Missing& missing);
+
+}  // namespace tintra::format::ghostty

@@ -1,0 +1,221 @@
+#include "format/alacritty.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/tempdir.hpp"
+
+namespace tintra::format::alacritty {
+namespace {
+
+core::Slots slots_with(std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  auto slots = core::Slots::grey();
+  for (const auto& [name, value] : values)
+    slots.set(name, value);
+  return slots;
+}
+
+// A distinct colour per slot.
+std::string fmt_colour(std::size_t index) {
+  return "#0000" + std::to_string(10 + index);
+}
+
+base::Missing every_slot() {
+  base::Missing all;
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i) {
+    all.emplace_back(std::string(core::SLOT_NAMES[i]), fmt_colour(i));
+  }
+  return all;
+}
+
+TEST(Alacritty, MatchHeader) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"[colors.primary]", "colors.primary"},
+      {"  [ colors.primary ] # dark", "colors.primary"},
+      {"[\"colors.primary\"]", "colors.primary"},
+      {"[[x]]", "[x"},
+      {"[]", std::nullopt},
+      {"[colors", std::nullopt},
+      {"[", std::nullopt},
+      {"x = [1]", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(match_header(c.line), c.name) << c.line;
+}
+
+TEST(Alacritty, ReadText) {
+  struct Case {
+    std::string text;
+    core::SlotMap read;
+  } cases[] = {
+      {"[colors.primary]\nbackground = \"#1D1F21\"\n", {{"background", "#1d1f21"}}},
+      {"[colors.primary]\nbackground = '#1d1f21'\n", {{"background", "#1d1f21"}}},
+      {"[colors.primary]\nbackground = #1d1f21\n", {{"background", "#1d1f21"}}},
+      {"[colors.primary]\nbackground = \"1d1f21\"\n", {}},
+      {"[colors.primary]\nbackground = \"1d1f21\" # dark\n", {{"background", "#1d1f21"}}},
+      {"[colors]\nprimary.background = \"#111111\"\n", {{"background", "#111111"}}},
+      {"[colors]\nprimary = { background = \"#111111\", foreground = '#222222' }\n",
+       {{"background", "#111111"}, {"foreground", "#222222"}}},
+      {"colors = { primary = { background = \"#111111\" } }\n", {}},
+      {"colors.primary.background = \"#111111\"\n[x]\n", {{"background", "#111111"}}},
+      {"primary = { background = \"#111111\" }\n", {}},
+      {"[colors.normal]\nred = \"#111111\"\n\"9\" = \"#222222\"\n15 = \"#333333\"\n",
+       {{"palette-1", "#111111"}, {"palette-9", "#222222"}, {"palette-15", "#333333"}}},
+      {"[colors.normal]\n08 = \"#111111\"\n16 = \"#111111\"\nRed = \"#111111\"\n", {}},
+      {"[colors.bright]\nblack = \"#111111\"\nwhite = \"#222222\"\n8 = \"#333333\"\n",
+       {{"palette-8", "#111111"}, {"palette-15", "#222222"}}},
+      {"[colors.selection]\ntext = \"#111111\"\n", {{"selection-foreground", "#111111"}}},
+      {"[colors.selection]\nforeground = \"#111111\"\n", {{"selection-foreground", "#111111"}}},
+      {"[colors.cursor]\ncursor = \"#111111\"\ntext = \"#222222\"\n",
+       {{"cursor-color", "#111111"}, {"cursor-text", "#222222"}}},
+      {"[colors.primary]\n# background = \"#111111\"\n", {{"background", "#111111"}}},
+      {"[colors.primary]\nbackground = \"#111111\"\nbackground = \"#222222\"\n",
+       {{"background", "#222222"}}},
+      {"[Colors.primary]\nbackground = \"#111111\"\n", {}},
+      {"[[colors.primary]]\nbackground = \"#111111\"\n", {}},
+      {"[ colors.primary ] # x\nbackground = \"#111111\"\n", {{"background", "#111111"}}},
+      {"colors:\n  primary:\n    background: '#1d1f21'\n", {}},
+      {"[colors.primary]\nbackground = \"#111111\r\n", {}},  // unclosed quote
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(read_text(c.text), c.read) << c.text;
+}
+
+TEST(Alacritty, EntriesOfOneLine) {
+  const std::vector<std::string_view> lines = {
+      "[colors]", "primary = { background = '#111111', foreground = #222222 } # x = \"#3\""};
+  const std::vector<Entry> expected = {{"background", 1, 25, 34, true},
+                                       {"foreground", 1, 49, 56, false}};
+  EXPECT_EQ(toml_entries(lines), expected);
+}
+
+TEST(Alacritty, WriteText) {
+  const auto slots = slots_with({{"background", "#aabbcc"},
+                                 {"foreground", "#ddeeff"},
+                                 {"palette-9", "#090909"},
+                                 {"selection-foreground", "#0f0f0f"}});
+  struct Case {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"[colors.primary]\nbackground = \"#1D1F21\"\n",
+       "[colors.primary]\nbackground = \"#aabbcc\"\n"},
+      {"[colors.primary]\nbackground = '#1d1f21'\n",
+       "[colors.primary]\nbackground = \"#aabbcc\"\n"},
+      {"[colors.primary]\nbackground = #1d1f21\n", "[colors.primary]\nbackground = #aabbcc\n"},
+      {"[colors.primary]\nbackground = \"1d1f21\" # dark\n",
+       "[colors.primary]\nbackground = \"#aabbcc\" # dark\n"},
+      {"[colors]\nprimary = { background = '#111111', foreground = \"#222\" , x = 1 } # \n",
+       "[colors]\nprimary = { background = \"#aabbcc\", foreground = \"#222\" , x = 1 } # \n"},
+      {"[colors]\nprimary = { background = \"#111111\", foreground = \"#222222\" }\n",
+       "[colors]\nprimary = { background = \"#aabbcc\", foreground = \"#ddeeff\" }\n"},
+      {"[colors.bright]\r\nred = \"#111111\" \xFF\r\n[colors.selection]\r\ntext = \"#1\"\r\n"
+       "text = \"#121212\"",
+       "[colors.bright]\r\nred = \"#090909\" \xFF\r\n[colors.selection]\r\ntext = \"#1\"\r\n"
+       "text = \"#0f0f0f\""},
+      {"[colors.primary]\r\nbackground = \"#aabbcc\"",
+       "[colors.primary]\r\nbackground = \"#aabbcc\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(write_text(c.text, slots), c.written) << c.text;
+}
+
+TEST(Alacritty, InsertText) {
+  const base::Missing primary = {{"background", "#111111"}, {"foreground", "#222222"}};
+  struct Case {
+    const char* name;
+    std::string text;
+    base::Missing missing;
+    std::string expected;
+  } cases[] = {
+      {"empty text",
+       "",
+       {{"palette-0", "#000000"}, {"background", "#111111"}},
+       "[colors.normal]\nblack = \"#000000\"\n\n[colors.primary]\nbackground = \"#111111\"\n"},
+      {"bright, selection text and unknown names",
+       "",
+       {{"palette-9", "#090909"}, {"selection-foreground", "#0f0f0f"}, {"palette-16", "#1"}},
+       "[colors.bright]\nred = \"#090909\"\n\n[colors.selection]\ntext = \"#0f0f0f\"\n"},
+      {"nothing to insert", "a = 1", {{"nope", "#1"}}, "a = 1"},
+      {"end of the block, blank line included",
+       "[colors.primary]\nbackground = \"#000000\"\n\n[colors.cursor]\ncursor = \"#000000\"\n",
+       {{"foreground", "#222222"}},
+       "[colors.primary]\nbackground = \"#000000\"\n\nforeground = \"#222222\"\n[colors.cursor]\n"
+       "cursor = \"#000000\"\n"},
+      {"appended after a line that is not empty", "a = 1", primary,
+       "a = 1\n\n[colors.primary]\nbackground = \"#111111\"\nforeground = \"#222222\"\n"},
+      {"appended after an empty line", "a = 1\n\n", primary,
+       "a = 1\n\n[colors.primary]\nbackground = \"#111111\"\nforeground = \"#222222\"\n"},
+      {"the last of two headers", "[colors.primary]\n[x]\n[colors.primary]\n[y]\n", primary,
+       "[colors.primary]\n[x]\n[colors.primary]\nbackground = \"#111111\"\n"
+       "foreground = \"#222222\"\n[y]\n"},
+      {"header with spaces, last block without line feed", "[ colors.primary ]\r\nz = 1", primary,
+       "[ colors.primary ]\r\nz = 1\r\nbackground = \"#111111\"\r\nforeground = \"#222222\"\r\n"},
+      {"dotted keys: their table is left out",
+       "[colors]\nprimary.background = \"#000000\"\n",
+       {{"foreground", "#222222"}, {"cursor-text", "#333333"}},
+       "[colors]\nprimary.background = \"#000000\"\n\n[colors.cursor]\ntext = \"#333333\"\n"},
+      {"inline tables: their tables are left out",
+       "colors.primary = { background = \"#000000\" }\n[x]\ncolors = 1\n",
+       {{"foreground", "#222222"}},
+       "colors.primary = { background = \"#000000\" }\n[x]\ncolors = 1\n"},
+      {"inline table above the table",
+       "colors = { }\n",
+       {{"cursor-text", "#333333"}},
+       "colors = { }\n"},
+      {"header in another spelling", "[colors.\"primary\"]\n", primary, "[colors.\"primary\"]\n"},
+      {"a key already in the block is not repeated",
+       "[colors.normal]\nred = \"0xff0000\"\n'green'.x = 1\n",
+       {{"palette-0", "#000000"}, {"palette-1", "#010101"}, {"palette-2", "#020202"}},
+       "[colors.normal]\nred = \"0xff0000\"\n'green'.x = 1\nblack = \"#000000\"\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(insert_text(c.text, c.missing), c.expected) << c.name;
+}
+
+TEST(Alacritty, InsertedKeysReadBack) {
+  const auto all = every_slot();
+  const auto text = insert_text("", all);
+  core::SlotMap expected(all.begin(), all.end());
+  EXPECT_EQ(read_text(text), expected);
+  EXPECT_EQ(insert_text(text, all), text);
+}
+
+// The texts the inserter and the writer produce must stay TOML that Alacritty can load.
+TEST(Alacritty, ProducedTextsAreValidToml) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const auto all = every_slot();
+  const auto slots = slots_with({{"background", "#aabbcc"}, {"palette-9", "#090909"}});
+  const std::string inputs[] = {
+      "",
+      "# mine\r\nimport = [\"a.toml\"]",
+      "[colors.primary]\nbackground = '#000000'\n\n[colors.normal]\nred = \"0xff0000\"\n"
+      "[colors.cursor]\n",
+      "[colors]\nprimary.background = \"#000000\"\nnormal = { red = \"#010101\" }\n",
+      "colors.bright.red = \"#010101\"\n[window]\nopacity = 0.9\n",
+      "[ colors.selection ]\ntext = \"#111111\" # x = '#222222'\n[colors.bright]\n",
+  };
+  testing::TempDir dir;
+  const auto path = dir / "alacritty.toml";
+  for (const auto& input : inputs) {
+    for (const auto& produced : {insert_text(input, all), write_text(input, slots),
+                                 write_text(insert_text(input, all), slots)}) {
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << produced;
+      }
+      const std::string command =
+          "python3 -c 'import tomllib,sys; tomllib.loads(sys.stdin.read())' < '" + path.string() +
+          "' 2>/dev/null";
+      EXPECT_EQ(std::system(command.c_str()), 0) << produced;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tintra::format::alacritty

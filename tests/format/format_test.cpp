@@ -1,0 +1,72 @@
+#include "format/format.hpp"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/error.hpp"
+
+namespace tintra::format {
+namespace {
+
+core::Slots distinct_slots() {
+  auto slots = core::Slots::grey();
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i) {
+    slots[i] = "#0000" + std::to_string(10 + i);
+  }
+  return slots;
+}
+
+TEST(Format, Table) {
+  ASSERT_EQ(FORMATS.size(), FORMAT_NAMES.size());
+  for (std::size_t i = 0; i < FORMATS.size(); ++i) {
+    EXPECT_EQ(FORMATS[i].name, FORMAT_NAMES[i]);
+    EXPECT_EQ(&by_name(FORMAT_NAMES[i]), &FORMATS[i]);
+    EXPECT_EQ(FORMATS[i].env_table.empty(), FORMATS[i].name != "kitty");
+  }
+  EXPECT_EQ(by_name("kitty").env_table[0].variable, "KITTY_CONFIG_DIRECTORY");
+  EXPECT_EQ(by_name("ghostty").default_paths.back(),
+            "~/Library/Application Support/com.mitchellh.ghostty/config");
+  EXPECT_EQ(by_name("alacritty").default_paths.size(), 5u);
+  EXPECT_EQ(by_name("kitty").read_text("color1 #ABCDEF"),
+            (core::SlotMap{{"palette-1", "#abcdef"}}));
+  for (const char* bad : {"Kitty", "kitty ", ""}) {
+    try {
+      by_name(bad);
+      ADD_FAILURE() << bad;
+    } catch (const core::InternalError& e) {
+      EXPECT_EQ(std::string(e.what()), "tintra-format: unknown format " + core::debug_quote(bad));
+    }
+  }
+}
+
+TEST(Format, InsertMissing) {
+  const auto slots = distinct_slots();
+  for (const auto name : FORMAT_NAMES) {
+    const auto& format = by_name(name);
+    // From nothing, every slot the format can express is written, and reads back as given.
+    const auto text = insert_missing(name, "", slots);
+    const auto read = format.read_text(text);
+    for (std::size_t i = 0; i < core::SLOT_COUNT; ++i) {
+      const bool expressible = !(name == "kitty" && core::SLOT_NAMES[i] == "cursor-text");
+      const auto found = read.find(core::SLOT_NAMES[i]);
+      ASSERT_EQ(found != read.end(), expressible) << name << " " << core::SLOT_NAMES[i];
+      if (expressible) {
+        EXPECT_EQ(found->second, slots[i]) << name;
+      }
+    }
+    // A complete text comes back unchanged.
+    EXPECT_EQ(insert_missing(name, text, core::Slots::grey()), text) << name;
+  }
+  const std::string ghostty = insert_missing("ghostty", "", slots);
+  EXPECT_EQ(std::count(ghostty.begin(), ghostty.end(), '\n'), 22);
+  EXPECT_TRUE(ghostty.starts_with("palette = 0=#000010\npalette = 1=#000011\n"));
+  EXPECT_TRUE(ghostty.ends_with("selection-foreground = #000031\n"));
+  // Only what is missing is added, with the value from the slots.
+  EXPECT_EQ(insert_missing("kitty", "color1 #ffffff\n", slots).substr(0, 30),
+            "color1 #ffffff\ncolor0 #000010\n");
+  EXPECT_THROW(insert_missing("xterm", "", slots), core::InternalError);
+}
+
+}  // namespace
+}  // namespace tintra::format
