@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -86,6 +90,13 @@ bool stat_mode(std::string_view path, mode_t& mode) {
   return true;
 }
 
+// The table's record of a format word, none for any other word.
+const tintra::format::Format* known(std::string_view format) {
+  const auto& names = tintra::format::FORMAT_NAMES;
+  if (std::ranges::find(names, format) == names.end()) return nullptr;
+  return &tintra::format::by_name(format);
+}
+
 }  // namespace
 
 std::expected<std::string, FsError> read_file(std::string_view path) {
@@ -144,6 +155,71 @@ bool is_directory(std::string_view path) {
 
 std::string read_text_lossy(std::string_view bytes) {
   return core::text::lossy(bytes);
+}
+
+core::Slots to_slots(const core::SlotMap& colours) {
+  core::Slots slots = core::Slots::grey();
+  for (const auto& [key, value] : colours) {
+    if (core::find_slot(key)) slots.set(key, value);
+  }
+  return slots;
+}
+
+std::vector<std::string> RealBackend::default_paths(std::string_view format) {
+  const auto* record = known(format);
+  if (record == nullptr) return {};
+  return {record->default_paths.begin(), record->default_paths.end()};
+}
+
+core::SlotMap RealBackend::read(std::string_view format, std::string_view path) {
+  const auto* record = known(format);
+  if (record == nullptr) return {};
+  const auto bytes = read_file(path);
+  if (!bytes) return {};
+  return record->read_text(read_text_lossy(*bytes));
+}
+
+std::expected<void, FsError> RealBackend::write(std::string_view format, std::string_view path,
+                                                const core::SlotMap& colours) {
+  const auto* record = known(format);
+  if (record == nullptr) {
+    return std::unexpected(FsError{std::errc::invalid_argument,
+                                   fmt::format("unknown format '{}' (choose from {})", format,
+                                               fmt::join(tintra::format::FORMAT_NAMES, ", "))});
+  }
+  const auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  // The writer splices values into the bytes as they are, so foreign bytes survive; an unchanged
+  // file is not written at all, its modification time included.
+  const std::string updated = record->write_text(*bytes, to_slots(colours));
+  if (updated == *bytes) return {};
+  return rewrite_file(path, updated);
+}
+
+std::span<const tintra::format::EnvEntry> RealBackend::env_table(std::string_view format) {
+  const auto* record = known(format);
+  if (record == nullptr) return {};
+  return record->env_table;
+}
+
+std::expected<std::vector<std::string>, FsError> RealBackend::insert_missing(
+    std::string_view format, std::string_view path, const core::SlotMap& colours) {
+  const auto* record = known(format);
+  if (record == nullptr) return std::vector<std::string>{};
+  const auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::string updated = tintra::format::insert_missing(format, *bytes, to_slots(colours));
+  if (updated == *bytes) return std::vector<std::string>{};
+  if (auto written = rewrite_file(path, updated); !written) {
+    return std::unexpected(written.error());
+  }
+  const core::SlotMap before = record->read_text(read_text_lossy(*bytes));
+  const core::SlotMap after = record->read_text(read_text_lossy(updated));
+  std::vector<std::string> gained;
+  for (const std::string_view name : core::SLOT_NAMES) {
+    if (!before.contains(name) && after.contains(name)) gained.emplace_back(name);
+  }
+  return gained;
 }
 
 }  // namespace tintra::library::backend

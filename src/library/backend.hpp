@@ -3,6 +3,9 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/slots.hpp"
 
 #include "library/format.hpp"
 
@@ -35,5 +38,35 @@ bool is_directory(std::string_view path);
 // The bytes when they are UTF-8, else each invalid sequence replaced by U+FFFD; for showing and
 // matching only, never for writing back.
 std::string read_text_lossy(std::string_view bytes);
+
+// The 22 slots of a map: each slot name's value, "#808080" for a slot the map lacks; keys that
+// are no slot names (palette-16) are skipped.
+core::Slots to_slots(const core::SlotMap& colours);
+
+// ---- The configuration back end on the real file system
+
+struct RealBackend {
+  // The format table's default paths; none for an unknown word.
+  static std::vector<std::string> default_paths(std::string_view format);
+
+  // The colours the format's reader finds in the file; empty for an unknown word or a file that
+  // cannot be read.
+  static core::SlotMap read(std::string_view format, std::string_view path);
+
+  // Rewrites the colour values of an existing file with `colours` (slots absent from the map
+  // become "#808080"); unchanged bytes are not written. An unknown word is invalid input.
+  static std::expected<void, format::FsError> write(std::string_view format, std::string_view path,
+                                                    const core::SlotMap& colours);
+
+  // The format table's environment candidates; none for an unknown word.
+  static std::span<const tintra::format::EnvEntry> env_table(std::string_view format);
+
+  // Adds a line for each slot the file lacks, valued from `colours` ("#808080" when absent);
+  // the names, in slot order, of the slots the file gained. An unknown word adds nothing.
+  static std::expected<std::vector<std::string>, format::FsError> insert_missing(
+      std::string_view format, std::string_view path, const core::SlotMap& colours);
+};
+
+static_assert(format::FormatStub<RealBackend>);
 
 }  // namespace tintra::library::backend
