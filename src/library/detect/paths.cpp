@@ -3,8 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -210,6 +210,14 @@ std::vector<std::string> expand_config_dirs(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> canonical(std::string_view path) {
+  const std::string owned(path);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
 std::string absolute_lexical(std::string_view path) {
   const std::string made = absolute(path).value_or(std::string(path));
   std::vector<std::string_view> kept;
@@ -231,14 +239,6 @@ std::string holding_dir(std::string_view path) {
   if (!dir) return ".";
   if (dir->empty()) return "";
   return absolute(*dir).value_or(*dir);
-}
-
-std::optional<std::string> canonical(std::string_view path) {
-  const std::string owned(path);
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
 }
 
 bool is_system_path(std::string_view path) {

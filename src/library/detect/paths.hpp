@@ -45,6 +45,9 @@ bool starts_with(std::string_view path, std::string_view base);
 // directory. Symbolic links are not resolved; the path need not exist.
 std::optional<std::string> absolute(std::string_view path);
 
+// The path with every link, "." and ".." resolved; nothing when it does not exist.
+std::optional<std::string> canonical(std::string_view path);
+
 // ---- Configuration paths
 
 // "~" alone or a leading "~/" replaced by the home directory (plain concatenation); any other
@@ -67,10 +70,6 @@ std::string absolute_lexical(std::string_view path);
 // The directory a file's relative includes are resolved against: its absolute parent; "" for a
 // bare name so includes stay relative to the working directory; "." for "/" and "".
 std::string holding_dir(std::string_view path);
-
-// The path with every symbolic link resolved and "." and ".." removed; nothing when it does not
-// exist or cannot be resolved.
-std::optional<std::string> canonical(std::string_view path);
 
 // True when the path, where it really leads or as written, lies in "/etc" or below.
 bool is_system_path(std::string_view path);
