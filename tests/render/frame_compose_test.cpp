@@ -14,6 +14,7 @@ namespace {
 
 using testing::compose;
 using testing::distinct_theme;
+using testing::expect_hit_on_swatch;
 using testing::hit_of;
 using testing::request;
 using testing::section;
@@ -31,24 +32,6 @@ TEST(FrameCompose, TooSmallGivesTheNoticeAlone) {
     EXPECT_TRUE(out.sections.empty());
   }
   EXPECT_GT(compose(request(40, 12)).rows.size(), 1u);
-}
-
-// Every hit covers exactly the cells of its slot's swatch (for gutters of one-column characters).
-void expect_hit_on_swatch(const FrameOut& out, const Hit& hit, const std::string& label) {
-  const core::Slots slots = distinct_theme();
-  ASSERT_LT(hit.row, out.rows.size()) << label;
-  const CellRow& row = out.rows[hit.row];
-  ASSERT_LT(hit.x1, row.size()) << label;
-  for (std::size_t x = hit.x0; x <= hit.x1; ++x)
-    EXPECT_EQ(row[x].bg, slots[hit.slot]) << label << " column " << x;
-  // The background swatch stands on the backdrop of its own colour.
-  if (hit.slot == core::index_of("background")) return;
-  if (hit.x0 > 0) {
-    EXPECT_NE(row[hit.x0 - 1].bg, slots[hit.slot]) << label;
-  }
-  if (hit.x1 + 1 < row.size()) {
-    EXPECT_NE(row[hit.x1 + 1].bg, slots[hit.slot]) << label;
-  }
 }
 
 struct GeometryCase {
@@ -86,7 +69,7 @@ TEST(FrameCompose, PaletteHitsFollowTheWidth) {
       EXPECT_EQ(*hit, (Hit{palette->first + 1 + s / c.cols, x0, x0 + c.cell - 1, s}))
           << label << " slot " << s;
       if (c.gutter.find_first_not_of(' ') == std::string::npos)
-        expect_hit_on_swatch(out, *hit, label);
+        expect_hit_on_swatch(out.rows, *hit, label);
     }
   }
 }
@@ -115,7 +98,7 @@ TEST(FrameCompose, InterfaceHitsFollowTheWidth) {
       const std::size_t x0 = n + (j % c.cols) * (c.cell + 2);
       EXPECT_EQ(*hit, (Hit{interface->first + 1 + j / c.cols, x0, x0 + c.cell - 1, 16 + j}))
           << label << " slot " << 16 + j;
-      expect_hit_on_swatch(out, *hit, label);
+      expect_hit_on_swatch(out.rows, *hit, label);
     }
   }
   // Foreground is the second swatch of the first row, selection-background the first of the

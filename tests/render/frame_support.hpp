@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "core/slots.hpp"
 #include "render/frame.hpp"
@@ -52,6 +53,24 @@ inline std::string text_of(const CellRow& row) {
   std::string text = row_text(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+// Every hit covers exactly the cells of its slot's swatch (for gutters of one-column characters).
+inline void expect_hit_on_swatch(const CellRows& rows, const Hit& hit, const std::string& label) {
+  const core::Slots slots = distinct_theme();
+  ASSERT_LT(hit.row, rows.size()) << label;
+  const CellRow& row = rows[hit.row];
+  ASSERT_LT(hit.x1, row.size()) << label;
+  for (std::size_t x = hit.x0; x <= hit.x1; ++x)
+    EXPECT_EQ(row[x].bg, slots[hit.slot]) << label << " column " << x;
+  // The background swatch stands on the backdrop of its own colour.
+  if (hit.slot == core::index_of("background")) return;
+  if (hit.x0 > 0) {
+    EXPECT_NE(row[hit.x0 - 1].bg, slots[hit.slot]) << label;
+  }
+  if (hit.x1 + 1 < row.size()) {
+    EXPECT_NE(row[hit.x1 + 1].bg, slots[hit.slot]) << label;
+  }
 }
 
 }  // namespace tintra::render::frame::testing
