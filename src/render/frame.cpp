@@ -68,7 +68,7 @@ void build_one_row_header(Draft& d) {
   CellRow row = plain("  ");
   append(row, chrome::wordmark(d.slots));
   append(row, plain("  "));
-  append(row, head_label(d, 12));
+  append(row, head_label(d, true));
   d.body.push_back(std::move(row));
   d.body.emplace_back();
 }
@@ -195,7 +195,9 @@ CellRow prefixed(std::string_view prefix, const CellRow& row) {
   return out;
 }
 
-CellRow head_label(const Draft& d, std::size_t reserve) {
+CellRow head_label(const Draft& d, bool beside_wordmark) {
+  // "  tintra  " and the two spaces before the subhead, or the indent and those two spaces.
+  const std::size_t reserve = beside_wordmark ? 12 : 4;
   CellRow row = painted(d.opts.head, slot_hex(d.slots, "foreground"), "");
   const std::size_t chars =
       core::text::char_count(d.opts.head) + core::text::char_count(d.opts.subhead);

@@ -44,9 +44,9 @@ struct Draft {
 // The row after the prefix as plain cells.
 CellRow prefixed(std::string_view prefix, const CellRow& row);
 
-// The head in the foreground colour, with the subhead when head, subhead and `reserve` more
-// characters fit the width.
-CellRow head_label(const Draft& d, std::size_t reserve);
+// The head in the foreground colour, with the subhead in palette-8 when both fit the width
+// beside what precedes them: the indented wordmark, or with a banner above only the indent.
+CellRow head_label(const Draft& d, bool beside_wordmark);
 
 // `lead` filled out to the wordmark's 12 columns, then one top panel row, cut to the width.
 CellRow beside_panel(const Draft& d, CellRow lead, const CellRow& panel_row);

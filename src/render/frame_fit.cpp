@@ -159,7 +159,7 @@ void place_banner(Draft& d, Rows free) {
     // Normally the header row and its blank row; the blank row may have been given up.
     replaced = std::min<std::size_t>(palette, 2);
     CellRow header = plain("  ");
-    append(header, head_label(d, 4));
+    append(header, head_label(d, false));
     head.push_back(std::move(header));
     head.resize(banner_rows + replaced);
   }

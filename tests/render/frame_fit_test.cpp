@@ -191,6 +191,22 @@ TEST(FrameFit, BigBannerAboveAGivenUpHeaderKeepsThePaletteTitle) {
   }
 }
 
+TEST(FrameFit, HeaderBelowTheBannerHasRoomForALongerSubhead) {
+  struct Case {
+    std::size_t subhead_chars;
+    bool shown;
+  } cases[] = {{51, true}, {52, false}};
+  for (const auto& c : cases) {
+    FrameOpts o = request(59, 60);
+    o.banner = BannerMode::Big;
+    o.subhead = std::string(c.subhead_chars, 'x');
+    const FrameOut out = compose(o);
+    EXPECT_EQ(text_of(out.rows[6]), c.shown ? "  demo  " + o.subhead : "  demo") << c.subhead_chars;
+    EXPECT_EQ(text_of(out.rows[7]), "") << c.subhead_chars;
+    EXPECT_EQ(text_of(out.rows[8]), "Palette") << c.subhead_chars;
+  }
+}
+
 TEST(FrameFit, BannerOffOrWithoutRoom) {
   for (const BannerMode mode : {BannerMode::Off, BannerMode::Auto}) {
     FrameOpts o = request(WIDE, WIDE_BODY + 17);
