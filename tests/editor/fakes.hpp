@@ -113,4 +113,33 @@ inline state::EditorState state(std::shared_ptr<Writer> writer = nullptr) {
   return state::EditorState(theme(), writer->callback(writer));
 }
 
+// A state wired to recording fakes of every seam: save and apply writers, both prompters and,
+// unless left out, an empty library.
+struct Session {
+  std::shared_ptr<Writer> saves = std::make_shared<Writer>();
+  std::shared_ptr<Writer> applies = std::make_shared<Writer>();
+  std::shared_ptr<Prompts> names = std::make_shared<Prompts>();
+  std::shared_ptr<Prompts> hexes = std::make_shared<Prompts>();
+  Library* library = nullptr;
+  state::EditorState state{theme(), saves->callback(saves)};
+
+  explicit Session(bool with_library = true) {
+    state.apply_writer = applies->callback(applies);
+    state.name_prompter = names->callback(names);
+    state.hex_prompter = hexes->callback(hexes);
+    if (with_library) {
+      auto owned = std::make_unique<Library>();
+      library = owned.get();
+      state.library = std::move(owned);
+    }
+  }
+
+  // Adds a theme to the library (colours `theme(shift)`).
+  void add_theme(const std::string& name, int shift) {
+    library->themes.push_back(name);
+    library->files.insert_or_assign(name,
+                                    seams::LoadedTheme{theme(shift), "/lib/" + name + ".toml"});
+  }
+};
+
 }  // namespace tintra::editor::fakes
