@@ -47,6 +47,15 @@ class Body {
   Body(std::size_t width, const core::Slots& colours) : width_(width), colours_(colours) {}
 
   void header(std::string_view title) { lines_.rows.push_back(header_row(title, colours_)); }
+
+  // The header, a blank row, the dim explanation and another blank row that every menu opens
+  // with.
+  void intro(std::string_view title, std::string_view text) {
+    header(title);
+    empty();
+    dim(text);
+    empty();
+  }
   void empty() { lines_.rows.emplace_back(); }
 
   void dim(std::string_view text) {
@@ -138,12 +147,10 @@ Lines no_theme_lines(std::size_t cursor, std::size_t width, std::size_t height,
                      std::string_view status, const core::Slots& colours,
                      std::string_view push_label, bool footer) {
   Body body(width, colours);
-  body.header("no theme detected");
-  body.empty();
-  body.dim(push_label.empty()
-               ? std::string("no theme detected - pick one to start")
-               : fmt::format("no theme detected for {} - pick one to start", push_label));
-  body.empty();
+  body.intro("no theme detected",
+             push_label.empty()
+                 ? std::string("no theme detected - pick one to start")
+                 : fmt::format("no theme detected for {} - pick one to start", push_label));
   body.menu({{{"Create new theme", "c"}, {"Import themes", "i"}}}, cursor);
   body.empty();
   return body.finish(NO_THEME_HINTS, height, status, footer);
@@ -153,10 +160,7 @@ Lines no_theme_bundled_lines(const std::vector<std::string>& names, std::size_t 
                              std::size_t width, std::size_t height, std::string_view status,
                              const core::Slots& colours, bool footer) {
   Body body(width, colours);
-  body.header("create new");
-  body.empty();
-  body.dim("pick a bundled theme - Enter copies it");
-  body.empty();
+  body.intro("create new", "pick a bundled theme - Enter copies it");
   if (names.empty()) body.dim("no bundled themes");
   const std::size_t selected = std::min(cursor, saturating_sub(names.size(), 1));
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -169,19 +173,15 @@ Lines setup_lines(std::size_t cursor, std::size_t width, std::size_t height,
                   std::string_view status, const core::Slots& colours,
                   const std::optional<std::string>& typing, bool footer) {
   Body body(width, colours);
-  body.header("welcome");
-  body.empty();
   if (typing) {
-    body.dim("name the new theme - Enter saves it");
-    body.empty();
+    body.intro("welcome", "name the new theme - Enter saves it");
     render::CellRow row = render::plain("  > ");
     render::append(row, bold(*typing + "_", colours));
     body.push(std::move(row));
     body.empty();
     return body.finish(NAME_HINTS, height, status, footer);
   }
-  body.dim("no themes yet - pick one to start");
-  body.empty();
+  body.intro("welcome", "no themes yet - pick one to start");
   body.menu({{{"Import themes", "i"}, {"Create new theme", "n"}}}, cursor);
   body.empty();
   return body.finish(SETUP_HINTS, height, status, footer);
