@@ -241,14 +241,6 @@ std::string holding_dir(std::string_view path) {
   return absolute(*dir).value_or(*dir);
 }
 
-std::optional<std::string> canonical(std::string_view path) {
-  const std::string owned(path);
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
 bool is_system_path(std::string_view path) {
   const std::string lexical = absolute_lexical(path);
   const std::string real = canonical(path).value_or(lexical);

@@ -71,10 +71,6 @@ std::string absolute_lexical(std::string_view path);
 // bare name so includes stay relative to the working directory; "." for "/" and "".
 std::string holding_dir(std::string_view path);
 
-// The path with every symbolic link resolved and "." and ".." removed; nothing when it does not
-// exist or cannot be resolved.
-std::optional<std::string> canonical(std::string_view path);
-
 // True when the path, where it really leads or as written, lies in "/etc" or below.
 bool is_system_path(std::string_view path);
 
