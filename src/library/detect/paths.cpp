@@ -3,8 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -208,6 +208,14 @@ std::vector<std::string> expand_config_dirs(std::string_view text) {
   for (const std::string& dir : xdg_config_dirs())
     out.push_back(dir + std::string(rest));
   return out;
+}
+
+std::optional<std::string> canonical(std::string_view path) {
+  const std::string owned(path);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(owned.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
 }
 
 std::string absolute_lexical(std::string_view path) {

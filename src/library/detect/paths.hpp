@@ -45,6 +45,9 @@ bool starts_with(std::string_view path, std::string_view base);
 // directory. Symbolic links are not resolved; the path need not exist.
 std::optional<std::string> absolute(std::string_view path);
 
+// The path with every link, "." and ".." resolved; nothing when it does not exist.
+std::optional<std::string> canonical(std::string_view path);
+
 // ---- Configuration paths
 
 // "~" alone or a leading "~/" replaced by the home directory (plain concatenation); any other

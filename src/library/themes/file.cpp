@@ -1,0 +1,250 @@
+#include "library/themes/file.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "core/text.hpp"
+#include "library/hex.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/store.hpp"
+
+namespace tintra::library::themes {
+
+namespace {
+
+constexpr std::string_view COLORS = "colors";
+constexpr std::string_view THEME = "theme";
+constexpr std::array<std::string_view, 4> META_KEYS = {"name", "created", "modified", "source"};
+
+constexpr bool is_quote(char c) {
+  return c == '"' || c == '\'';
+}
+
+// The line up to its comment: a "#" outside quotes that opens no bare colour value. An
+// apostrophe or double quote that is never closed hides every later "#".
+std::string_view cut_comment(std::string_view line) {
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (is_quote(c)) {
+      quote = c;
+    } else if (c == '#' && !is_bare_colour(line, i)) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+// One matching pair of quotes around the text removed; no escapes exist.
+std::string_view unquote(std::string_view text) {
+  if (text.size() >= 2 && is_quote(text.front()) && text.front() == text.back()) {
+    return text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+std::string_view header_name(std::string_view line) {
+  line = core::text::trim(line);
+  const std::size_t first = line.find_first_not_of("[]");
+  if (first == std::string_view::npos) return "";
+  line = line.substr(first, line.find_last_not_of("[]") - first + 1);
+  return unquote(core::text::trim(line));
+}
+
+std::string quoted_line(std::string_view key, std::string_view value) {
+  return fmt::format("{} = \"{}\"\n", key, value);
+}
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_meta_key(std::string_view key) {
+  for (const std::string_view known : META_KEYS) {
+    if (key == known) return true;
+  }
+  return false;
+}
+
+// Counts every key that a save would not carry over: unknown colour keys were counted by the
+// caller; here the keys of every section but "colors", bar the theme's descriptive ones.
+std::size_t unknown_keys(const ParsedFile& file) {
+  std::size_t count = 0;
+  for (const auto& [section, keys] : file.sections) {
+    if (section == COLORS) continue;
+    for (const auto& entry : keys) {
+      if (section != THEME || !is_meta_key(entry.first)) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+bool is_bare_colour(std::string_view text, std::size_t at) {
+  constexpr std::size_t DIGITS = 6;
+  if (text.size() < at + DIGITS + 1) return false;
+  for (std::size_t k = 1; k <= DIGITS; ++k) {
+    if (!core::text::is_ascii_hex(text[at + k])) return false;
+  }
+  const std::size_t after = at + DIGITS + 1;
+  if (after == text.size()) return true;
+  const char next = text[after];
+  return !(core::text::is_ascii_alnum(next) || next == '_');
+}
+
+ParsedFile parse_text(std::string_view bytes) {
+  const std::string text = core::text::lossy(bytes);
+  ParsedFile out;
+  KeyValues* section = &out.sections[""];
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = core::text::trim(cut_comment(line));
+    if (line.empty()) continue;
+    if (line.starts_with('[')) {
+      section = &out.sections[std::string(header_name(line))];
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      ++out.skipped;
+      continue;
+    }
+    const std::string key(unquote(core::text::trim(line.substr(0, eq))));
+    const std::string value(unquote(core::text::trim(line.substr(eq + 1))));
+    if (!section->insert_or_assign(key, value).second) ++out.skipped;
+  }
+  return out;
+}
+
+ParsedFile read_file(const std::string& path) {
+  const auto bytes = read_bytes(path);
+  if (!bytes) return {};
+  return parse_text(*bytes);
+}
+
+std::string slot_value(const core::SlotMap& colors, std::string_view slot) {
+  const auto found = colors.find(slot);
+  if (found == colors.end() || !is_hex(found->second)) return std::string(core::GREY);
+  return normalize_hex(found->second);
+}
+
+std::string theme_text(std::string_view name, const core::SlotMap& colors, std::string_view created,
+                       std::string_view modified, const std::optional<std::string>& source) {
+  std::string out = std::string(HEADER) + "\n[theme]\n";
+  out += quoted_line("name", name);
+  out += quoted_line("created", created);
+  out += quoted_line("modified", modified);
+  if (source) {
+    out += fmt::format("source = \"{}\"  # import origin, informational\n", one_line(*source));
+  }
+  out += "\n[colors]\n";
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    out += quoted_line(slot, slot_value(colors, slot));
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> save_with(std::string_view name,
+                                                  const core::SlotMap& colors,
+                                                  const std::optional<std::string>& source,
+                                                  std::string_view now) {
+  if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
+  if (auto made = create_dirs(themes_dir()); !made) return std::unexpected(made.error());
+  auto path = theme_path(name);
+  if (!path) return path;
+  const KeyValues old = meta(name).value_or(KeyValues{});
+  const auto old_value = [&](std::string_view key) -> std::optional<std::string> {
+    const auto found = old.find(key);
+    if (found == old.end()) return std::nullopt;
+    return found->second;
+  };
+  const std::string created = old_value("created").value_or(std::string(now));
+  const std::optional<std::string> kept_source = source ? source : old_value("source");
+  const std::string text = theme_text(name, colors, created, now, kept_source);
+  if (auto written = atomic_write(*path, text); !written) {
+    return std::unexpected(written.error());
+  }
+  return path;
+}
+
+std::expected<LoadedTheme, std::string> load(std::string_view name) {
+  const auto path = theme_path(name);
+  if (!path) return std::unexpected(path.error());
+  if (!is_regular_file(*path)) return std::unexpected(fmt::format("no such theme: {}", name));
+
+  const ParsedFile file = read_file(*path);
+  LoadedTheme out;
+  std::size_t dropped = file.skipped;
+  if (const auto colors = file.sections.find(COLORS); colors != file.sections.end()) {
+    for (const auto& [key, value] : colors->second) {
+      if (!core::find_slot(key)) {
+        ++dropped;
+      } else if (is_hex(value)) {
+        out.colors[key] = normalize_hex(value);
+      } else {
+        out.warnings.push_back(
+            fmt::format("{}: {} = '{}' is not a colour - ignored", name, key, value));
+      }
+    }
+  }
+  dropped += unknown_keys(file);
+  if (dropped > 0) {
+    out.warnings.push_back(fmt::format("{}: dropped {} unknown key(s) on save", name, dropped));
+  }
+  std::vector<std::string_view> missing;
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    if (out.colors.contains(slot)) continue;
+    missing.push_back(slot);
+    out.colors.emplace(slot, core::GREY);
+  }
+  if (!missing.empty()) {
+    out.warnings.push_back(
+        fmt::format("{}: {} slot(s) have no value, shown grey until you save: {}", name,
+                    missing.size(), fmt::join(missing, ", ")));
+  }
+  return out;
+}
+
+std::expected<KeyValues, std::string> meta(std::string_view name) {
+  const auto path = theme_path(name);
+  if (!path) return std::unexpected(path.error());
+  const ParsedFile file = read_file(*path);
+  KeyValues out;
+  if (const auto theme = file.sections.find(THEME); theme != file.sections.end()) {
+    for (const std::string_view key : META_KEYS) {
+      if (const auto found = theme->second.find(key); found != theme->second.end()) {
+        out.emplace(key, found->second);
+      }
+    }
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> source_of(std::string_view name) {
+  auto info = meta(name);
+  if (!info) return std::unexpected(info.error());
+  const auto found = info->find("source");
+  return found == info->end() ? std::string() : found->second;
+}
+
+}  // namespace tintra::library::themes

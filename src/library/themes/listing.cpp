@@ -1,0 +1,115 @@
+#include "library/themes/listing.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "library/detect/paths.hpp"
+#include "library/themes/file.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/store.hpp"
+
+namespace tintra::library::themes {
+
+namespace {
+
+constexpr std::string_view THEME_EXTENSION = ".toml";
+
+// The entry names of a directory as text (invalid UTF-8 replaced), or nothing when it cannot
+// be opened. An error part-way ends the list early.
+std::optional<std::vector<std::string>> entry_names(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(core::text::lossy(name));
+  }
+  ::closedir(stream);
+  return names;
+}
+
+// The theme name of a file name "<name>.toml", when the extension is there in small letters.
+std::optional<std::string_view> toml_stem(std::string_view file) {
+  if (file.size() <= THEME_EXTENSION.size() || !file.ends_with(THEME_EXTENSION)) {
+    return std::nullopt;
+  }
+  return file.substr(0, file.size() - THEME_EXTENSION.size());
+}
+
+std::optional<double> mtime_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0) return std::nullopt;
+  return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+}
+
+bool clashes(std::string_view name) {
+  const auto names = entry_names(themes_dir());
+  if (!names) return false;
+  const std::string wanted = core::text::to_lower(name);
+  return std::ranges::any_of(*names, [&](const std::string& file) {
+    const auto stem = toml_stem(file);
+    return stem && core::text::to_lower(*stem) == wanted;
+  });
+}
+
+}  // namespace
+
+std::vector<ThemeEntry> list_themes() {
+  const std::string dir = themes_dir();
+  auto names = entry_names(dir).value_or(std::vector<std::string>{});
+  std::ranges::sort(names);
+  std::vector<ThemeEntry> out;
+  for (const std::string& file : names) {
+    const auto stem = toml_stem(file);
+    if (!stem || !valid_name(*stem)) continue;
+    std::string path = detect::join(dir, file);
+    const auto mtime = mtime_of(path);
+    if (!mtime) continue;
+    out.push_back({std::string(*stem), std::move(path), *mtime});
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> create_with(std::string_view name,
+                                                    const core::SlotMap& colors,
+                                                    const std::optional<std::string>& source,
+                                                    bool force, std::string_view now) {
+  if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
+  if (auto made = create_dirs(themes_dir()); !made) return std::unexpected(made.error());
+  if (!force && clashes(name)) {
+    return std::unexpected(fmt::format("theme {} already exists (--force replaces it)", name));
+  }
+  return save_with(name, colors, source, now);
+}
+
+std::string stamp_of(std::time_t when) {
+  // localtime_r need not re-read TZ by itself.
+  ::tzset();
+  std::tm local{};
+  if (::localtime_r(&when, &local) == nullptr) {
+    core::broken_invariant("tintra-library: time out of range for a stamp");
+  }
+  char text[64];
+  const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return std::string(text, size);
+}
+
+std::string system_now() {
+  return stamp_of(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+}
+
+}  // namespace tintra::library::themes

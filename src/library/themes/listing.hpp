@@ -1,0 +1,40 @@
+#pragma once
+
+#include <ctime>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/slots.hpp"
+
+// Enumerating the library, adding a theme to it, and the clock text that stamps theme files.
+namespace tintra::library::themes {
+
+// One theme of the library: its name, file and modification time (seconds since the epoch,
+// with the nanoseconds as a fraction).
+struct ThemeEntry {
+  std::string name;
+  std::string path;
+  double mtime = 0;
+};
+
+// The themes directory's "<valid name>.toml" entries in byte order of the file names (so
+// "a-b" before "a" before "ab"); unreadable directories and entries are passed over.
+std::vector<ThemeEntry> list_themes();
+
+// Saves a new theme and gives its path; without `force` a theme of the same name in any letter
+// case is a clash.
+std::expected<std::string, std::string> create_with(std::string_view name,
+                                                    const core::SlotMap& colors,
+                                                    const std::optional<std::string>& source,
+                                                    bool force, std::string_view now);
+
+// The local time of `when` as "%Y-%m-%dT%H:%M:%S", by the current TZ.
+std::string stamp_of(std::time_t when);
+
+// `stamp_of` the present moment.
+std::string system_now();
+
+}  // namespace tintra::library::themes

@@ -1,0 +1,187 @@
+#include "library/themes/reload.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include "core/text.hpp"
+
+namespace tintra::library::themes {
+namespace {
+
+namespace fs = std::filesystem;
+namespace text = core::text;
+
+// At most this many ancestors are looked at, so a table whose parents loop cannot hang the walk.
+constexpr int MAX_ANCESTORS = 64;
+
+std::optional<std::string> read_text(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::string> read_lossy(const fs::path& path) {
+  auto bytes = read_text(path);
+  if (!bytes) return std::nullopt;
+  return text::lossy(*bytes);
+}
+
+fs::path proc_file(const fs::path& root, std::uint32_t pid, const char* name) {
+  return root / std::to_string(pid) / name;
+}
+
+// ASCII digits with an optional leading "+"; none when the number does not fit 32 bits.
+std::optional<std::uint32_t> parse_u32(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || !std::ranges::all_of(s, text::is_ascii_digit)) return std::nullopt;
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+// The pieces of the text between runs of white space.
+std::vector<std::string_view> pieces(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const text::Decoded d = text::decode_at(s, i);
+    if (d.valid && text::is_unicode_space(d.cp)) {
+      if (i > start) out.push_back(s.substr(start, i - start));
+      start = i + d.len;
+    }
+    i += d.len;
+  }
+  if (start < s.size()) out.push_back(s.substr(start));
+  return out;
+}
+
+// The parent's pid from "stat": the command name in parentheses may itself hold ")" and blanks,
+// so only the text after the last ")" is split (state first, parent second).
+std::optional<std::uint32_t> parent_of(const fs::path& root, std::uint32_t pid) {
+  const auto stat = read_text(proc_file(root, pid, "stat"));
+  if (!stat || !text::is_valid_utf8(*stat)) return std::nullopt;
+  const std::size_t close = stat->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  const auto fields = pieces(std::string_view(*stat).substr(close + 1));
+  if (fields.size() < 2) return std::nullopt;
+  return parse_u32(fields[1]);
+}
+
+bool comm_is(const fs::path& root, std::uint32_t pid, std::string_view name) {
+  const auto comm = read_lossy(proc_file(root, pid, "comm"));
+  return comm && text::trim(*comm) == name;
+}
+
+std::optional<std::uint32_t> kitty_pid(const fs::path& root, const EnvLookup& env) {
+  const auto pid = env_pid("KITTY_PID", env);
+  if (!pid) return std::nullopt;
+  const auto comm = read_lossy(proc_file(root, *pid, "comm"));
+  if (!comm || !comm->contains("kitty")) return std::nullopt;
+  return pid;
+}
+
+const std::vector<std::string> KITTY_RELOAD_COMMAND{"kitty", "@", "load-config"};
+
+}  // namespace
+
+std::optional<std::uint32_t> env_pid(std::string_view var, const EnvLookup& env) {
+  const auto value = env_set(env, var);
+  // A minus sign can only lead to zero or a negative number, both outside the range.
+  if (!value || value->starts_with('-')) return std::nullopt;
+  const auto number = parse_u32(*value);
+  if (!number || *number < 1 || *number > std::uint32_t{std::numeric_limits<std::int32_t>::max()}) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+bool in_kitty(const fs::path& proc_root, std::uint32_t pid, const EnvLookup& env) {
+  if (env_set(env, "KITTY_PID") || env_set(env, "KITTY_LISTEN_ON")) return true;
+  std::uint32_t current = pid;
+  for (int i = 0; i < MAX_ANCESTORS; ++i) {
+    const auto parent = parent_of(proc_root, current);
+    if (!parent || *parent <= 1) return false;
+    if (comm_is(proc_root, *parent, "kitty")) return true;
+    current = *parent;
+  }
+  return false;
+}
+
+std::vector<ProcessRow> ghostty_app_rows_proc(const fs::path& proc_root) {
+  std::vector<ProcessRow> rows;
+  std::error_code ec;
+  for (fs::directory_iterator it(proc_root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!std::ranges::all_of(name, text::is_ascii_digit)) continue;
+    const auto pid = parse_u32(name);
+    if (!pid) continue;
+    auto comm = read_lossy(proc_file(proc_root, *pid, "comm"));
+    if (!comm) continue;
+    auto cmdline = read_lossy(proc_file(proc_root, *pid, "cmdline"));
+    if (!cmdline) continue;
+    rows.push_back(ProcessRow{*pid, std::move(*comm), std::move(*cmdline)});
+  }
+  std::ranges::sort(rows);
+  return rows;
+}
+
+std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows) {
+  // Only the single-instance application reloads every window; a plain Ghostty process is left
+  // alone.
+  const auto it = std::ranges::find_if(rows, [](const ProcessRow& row) {
+    return text::trim(row.comm) == "ghostty" && row.cmdline.contains("ghostty") &&
+           row.cmdline.contains("single-instance");
+  });
+  if (it == rows.end()) return std::nullopt;
+  return it->pid;
+}
+
+std::optional<std::uint32_t> ghostty_app_pid(const fs::path& proc_root) {
+  return pick_ghostty_app(ghostty_app_rows_proc(proc_root));
+}
+
+ReloadRequest reload_request(std::string_view terminal, const fs::path& proc_root,
+                             const EnvLookup& env) {
+  if (terminal == "kitty") {
+    if (const auto pid = kitty_pid(proc_root, env)) return SignalRequest{*pid, SIGNAL_USR1};
+    if (in_kitty(proc_root, static_cast<std::uint32_t>(::getpid()), env)) {
+      return CommandRequest{KITTY_RELOAD_COMMAND};
+    }
+  } else if (terminal == "ghostty") {
+    if (const auto pid = ghostty_app_pid(proc_root)) return SignalRequest{*pid, SIGNAL_USR2};
+  }
+  return std::monostate{};
+}
+
+std::string reloaded_line(std::string_view terminal, const ReloadRequest& request) {
+  if (const auto* s = std::get_if<SignalRequest>(&request)) {
+    return fmt::format("{}: reloaded (config re-read, pid {})", terminal, s->pid);
+  }
+  if (const auto* c = std::get_if<CommandRequest>(&request)) {
+    return fmt::format("{}: reloaded ({})", terminal, fmt::join(c->words, " "));
+  }
+  return {};
+}
+
+}  // namespace tintra::library::themes

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The theme store's contact with the disk: whole-file reads, directory creation, atomic
+// replacement, and the state file that names the current theme. Failures carry the system's
+// error text alone.
+namespace tintra::library::themes {
+
+// The whole file, or the system's error text (a directory fails to read).
+std::expected<std::string, std::string> read_bytes(const std::string& path);
+
+// Creates the directory and its missing parents, mode 0777 before the umask; an existing
+// directory is success. A relative path starting with a "~" component is refused: that "~" is
+// an unexpanded home, never a directory to make.
+std::expected<void, std::string> create_dirs(const std::string& path);
+
+// The temporary file of an atomic write: the target, ".", the process id, ".tmp".
+std::string temp_path(std::string_view target);
+
+// Writes the bytes to `temp_path(target)` (mode 0666 before the umask) and renames it onto the
+// target; on failure the temporary file is removed and the target is untouched. The target's
+// directory must exist.
+std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes);
+
+// Records the theme as current in the state file (the theme file need not exist).
+std::expected<void, std::string> set_current(std::string_view name);
+
+// The current theme from the state file; nothing when it is missing, unreadable or invalid.
+std::optional<std::string> current();
+
+// The path with every link, "." and ".." resolved when it exists; else the path unchanged.
+std::string realpath(const std::string& path);
+
+}  // namespace tintra::library::themes

@@ -1,0 +1,52 @@
+#include "library/themes/names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/env_guard.hpp"
+
+namespace tintra::library::themes {
+namespace {
+
+TEST(ThemeNames, Rule) {
+  struct Case {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {"a", true},
+      {std::string(64, 'a'), true},
+      {std::string(65, 'a'), false},
+      {"", false},
+      {"9lives", true},
+      {"dark-", true},
+      {"dark_", true},
+      {"Dark_Mode-2", true},
+      {"-dark", false},
+      {"_dark", false},
+      {"dark.toml", false},
+      {"da rk", false},
+      {"da/rk", false},
+      {"caf\xC3\xA9", false},
+      {"..", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(valid_name(c.name), c.valid) << c.name;
+}
+
+TEST(ThemeNames, LibraryPaths) {
+  testing::EnvGuard env({"HOME", "XDG_CONFIG_HOME"});
+  env.set("HOME", "/h");
+  env.unset("XDG_CONFIG_HOME");
+  EXPECT_EQ(themes_dir(), "/h/.config/tintra/themes");
+  EXPECT_EQ(state_path(), "/h/.config/tintra/state.toml");
+  EXPECT_EQ(theme_path("Dark"), "/h/.config/tintra/themes/Dark.toml");
+  EXPECT_EQ(theme_path("a b"), std::unexpected(std::string(INVALID_NAME)));
+  EXPECT_EQ(INVALID_NAME, "invalid theme name");
+
+  env.set("XDG_CONFIG_HOME", "/x/");
+  EXPECT_EQ(theme_path("dark"), "/x/tintra/themes/dark.toml");
+}
+
+}  // namespace
+}  // namespace tintra::library::themes

@@ -1,0 +1,237 @@
+#include "library/themes/reload.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/fake_env.hpp"
+#include "support/tempdir.hpp"
+
+namespace tintra::library::themes {
+namespace {
+
+using Vars = std::map<std::string, std::string, std::less<>>;
+using Files = std::map<std::string, std::string>;
+using Calls = std::vector<std::string>;
+
+// Records every effect instead of carrying it out.
+struct FakeRunner {
+  bool succeeds = true;
+  mutable Calls calls;
+
+  bool run_command(std::span<const std::string> command) const {
+    calls.push_back(fmt::format("run {}", fmt::join(command, " ")));
+    return succeeds;
+  }
+  bool send_signal(std::uint32_t pid, std::int32_t signal) const {
+    calls.push_back(fmt::format("signal {} {}", pid, signal));
+    return succeeds;
+  }
+};
+static_assert(ReloadBackend<FakeRunner>);
+
+// A process-table root holding the given files.
+void lay_out(const testing::TempDir& root, const Files& files) {
+  for (const auto& [rel, bytes] : files)
+    root.write(rel, bytes);
+}
+
+// The files of one process whose "stat" names its parent.
+Files process(std::uint32_t pid, std::uint32_t parent, const std::string& comm) {
+  const std::string p = std::to_string(pid);
+  return {{p + "/stat", fmt::format("{} ({}) S {} {} 0 0\n", pid, comm, parent, pid)},
+          {p + "/comm", comm + "\n"},
+          {p + "/cmdline", comm + std::string(1, '\0')}};
+}
+
+Files merged(std::initializer_list<Files> parts) {
+  Files all;
+  for (const Files& part : parts)
+    all.insert(part.begin(), part.end());
+  return all;
+}
+
+const std::string SINGLE = std::string("/usr/bin/ghostty\0--gtk-single-instance=true\0", 44);
+
+const Files GHOSTTIES{
+    {"1000/comm", "ghostty\n"}, {"1000/cmdline", SINGLE},
+    {"900/comm", "ghostty\n"},  {"900/cmdline", SINGLE},
+    {"800/comm", "ghostty\n"},  {"800/cmdline", std::string("ghostty\0", 8)},
+    {"700/comm", "ghostty\n"},  // no cmdline: passed over
+};
+
+TEST(TerminalReload, AsksEachTerminalItsOwnWay) {
+  const std::string kitty_line = "kitty: reloaded (config re-read, pid 42)";
+  const std::string command_line = "kitty: reloaded (kitty @ load-config)";
+  struct Case {
+    const char* label;
+    const char* terminal;
+    Vars vars;
+    Files table;
+    bool succeeds;
+    Calls calls;
+    std::string line;
+  } cases[] = {
+      {"KITTY_PID naming kitty",
+       "kitty",
+       {{"KITTY_PID", "+42"}},
+       process(42, 1, "kitty"),
+       true,
+       {"signal 42 10"},
+       kitty_line},
+      {"failed signal tries nothing else",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       process(42, 1, "kitty"),
+       false,
+       {"signal 42 10"},
+       ""},
+      {"KITTY_PID naming another program",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       process(42, 1, "bash"),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_PID without a process",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       {},
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"unusable KITTY_PID",
+       "kitty",
+       {{"KITTY_PID", "4294967295"}},
+       process(42, 1, "kitty"),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_LISTEN_ON only",
+       "kitty",
+       {{"KITTY_LISTEN_ON", "unix:/tmp/k"}},
+       {},
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"failed command",
+       "kitty",
+       {{"KITTY_LISTEN_ON", "unix:/tmp/k"}},
+       {},
+       false,
+       {"run kitty @ load-config"},
+       ""},
+      {"outside kitty", "kitty", {}, process(42, 1, "kitty"), true, {}, ""},
+      {"lowest single-instance ghostty",
+       "ghostty",
+       {},
+       GHOSTTIES,
+       true,
+       {"signal 900 12"},
+       "ghostty: reloaded (config re-read, pid 900)"},
+      {"failed ghostty signal", "ghostty", {}, GHOSTTIES, false, {"signal 900 12"}, ""},
+      {"no single-instance ghostty", "ghostty", {}, process(800, 1, "ghostty"), true, {}, ""},
+      {"Kitty", "Kitty", {{"KITTY_PID", "42"}}, process(42, 1, "kitty"), true, {}, ""},
+      {"KITTY", "KITTY", {{"KITTY_LISTEN_ON", "x"}}, {}, true, {}, ""},
+      {"alacritty", "alacritty", {{"KITTY_LISTEN_ON", "x"}}, GHOSTTIES, true, {}, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir root;
+    lay_out(root, c.table);
+    FakeRunner runner{c.succeeds, {}};
+    const std::string line =
+        reload_terminal_with(c.terminal, runner, root.path(), testing::fake_env(c.vars));
+    EXPECT_EQ(runner.calls, c.calls) << c.label;
+    EXPECT_EQ(line, c.line) << c.label;
+  }
+}
+
+TEST(TerminalReload, MissingProcessTableFindsNoGhostty) {
+  testing::TempDir dir;
+  FakeRunner runner;
+  EXPECT_EQ(reload_terminal_with("ghostty", runner, dir / "missing", testing::fake_env({})), "");
+  EXPECT_TRUE(runner.calls.empty());
+}
+
+TEST(TerminalReload, EnvPid) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint32_t> pid;
+  } cases[] = {
+      {"42", 42},         {"+42", 42},
+      {"0042", 42},       {"2147483647", 2147483647},
+      {"0", {}},          {"-5", {}},
+      {"-0", {}},         {"2147483648", {}},
+      {"4294967296", {}}, {"99999999999999999999", {}},
+      {"abc", {}},        {" 42", {}},
+      {"42 ", {}},        {"+", {}},
+      {"+-5", {}},        {"", {}},
+      {"4\xFF", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(env_pid("KITTY_PID", testing::fake_env({{"KITTY_PID", c.value}})), c.pid) << c.value;
+  }
+}
+
+// A chain of processes 500, 501, ... each the child of the next; the top one is `top_comm`
+// at `depth` parents above 500 and its own parent is process 1.
+Files ancestry(int depth, const std::string& top_comm) {
+  Files files = process(500, 501, "tintra");
+  for (int i = 1; i <= depth; ++i) {
+    const std::uint32_t pid = 500 + static_cast<std::uint32_t>(i);
+    files.merge(process(pid, i == depth ? 1 : pid + 1, i == depth ? top_comm : "sh"));
+  }
+  return files;
+}
+
+TEST(TerminalReload, InKittyWalksTheAncestry) {
+  struct Case {
+    const char* label;
+    Vars vars;
+    Files table;
+    bool inside;
+  } cases[] = {
+      {"parent is kitty", {}, ancestry(1, "kitty"), true},
+      {"64th parent is kitty", {}, ancestry(64, "kitty"), true},
+      {"65th parent is kitty", {}, ancestry(65, "kitty"), false},
+      {"chain reaches process 1", {}, ancestry(3, "bash"), false},
+      {"own name is never compared", {}, process(500, 1, "kitty"), false},
+      {"name must be exactly kitty", {}, ancestry(1, "kitty-helper"), false},
+      {"closing parenthesis inside the name",
+       {},
+       merged({{{"500/stat", "500 (a) S 9 (x) S 300 500 0\n"}}, process(300, 1, "kitty")}),
+       true},
+      {"parent field not a number",
+       {},
+       merged({{{"500/stat", "500 (a) S 3x0 500\n"}}, process(300, 1, "kitty")}),
+       false},
+      {"no stat", {}, {}, false},
+      {"KITTY_PID of any value", {{"KITTY_PID", "abc"}}, {}, true},
+      {"empty KITTY_PID", {{"KITTY_PID", ""}}, {}, false},
+      {"KITTY_LISTEN_ON", {{"KITTY_LISTEN_ON", "x"}}, {}, true},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir root;
+    lay_out(root, c.table);
+    EXPECT_EQ(in_kitty(root.path(), 500, testing::fake_env(c.vars)), c.inside) << c.label;
+  }
+}
+
+TEST(TerminalReload, GhosttyRowsDecodeAndSortByPid) {
+  testing::TempDir root;
+  lay_out(root, {{"1000/comm", "gh\xFFst\n"},
+                 {"1000/cmdline", std::string("a\0b\0", 4)},
+                 {"900/comm", "ghostty\n"},
+                 {"900/cmdline", ""},
+                 {"99999999999/comm", "ghostty\n"},
+                 {"99999999999/cmdline", SINGLE}});
+  const std::vector<ProcessRow> expected{{900, "ghostty\n", ""},
+                                         {1000, "gh\uFFFDst\n", std::string("a\0b\0", 4)}};
+  EXPECT_EQ(ghostty_app_rows_proc(root.path()), expected);
+}
+
+}  // namespace
+}  // namespace tintra::library::themes
