@@ -35,10 +35,8 @@ struct ThemeLine {
 std::optional<ThemeLine> last_theme_line(const std::vector<std::string>& lines) {
   std::optional<ThemeLine> last;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const std::size_t first = line.find_first_not_of("\t\v\f\r ");
-    if (first != std::string::npos && line[first] == '#') continue;
-    if (auto found = match_assignment(line, "theme")) last = ThemeLine{i, *found};
+    if (is_ghostty_comment(lines[i])) continue;
+    if (auto found = match_assignment(lines[i], "theme")) last = ThemeLine{i, *found};
   }
   return last;
 }

@@ -222,8 +222,7 @@ std::vector<std::string> ghostty_direct_includes(std::string_view path) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
   for (const std::string_view line : lines_of(*bytes)) {
-    const std::size_t first = line.find_first_not_of("\t\v\f\r ");
-    if (first != std::string_view::npos && line[first] == '#') continue;
+    if (is_ghostty_comment(line)) continue;
     const auto found = match_assignment(line, "config-file");
     if (!found) continue;
     std::string_view value =
@@ -317,6 +316,11 @@ std::optional<Assignment> match_assignment(std::string_view line, std::string_vi
       rest == line.size() || line[rest] == '#' || (line[rest] == '\r' && rest + 1 == line.size());
   if (!ends) return std::nullopt;
   return found;
+}
+
+bool is_ghostty_comment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of("\t\v\f\r ");
+  return first != std::string_view::npos && line[first] == '#';
 }
 
 std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir) {

@@ -49,6 +49,10 @@ struct Assignment {
 // The assignment of exactly `key` on the line, or nothing (`themes = x` is no line of `theme`).
 std::optional<Assignment> match_assignment(std::string_view line, std::string_view key);
 
+// True for a Ghostty comment line: its first byte that is no blank (tab, vertical tab, form
+// feed, carriage return, space) is "#".
+bool is_ghostty_comment(std::string_view line);
+
 // The existing regular files named by the quoted strings of a TOML array text; relative names
 // are taken under `dir` after "~" expansion.
 std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir);
