@@ -26,13 +26,13 @@ namespace tintra::library::themes {
 // What to push where; built by the caller.
 struct PushOptions {
   // Format words (`--to`); an entry may hold several separated by ",".
-  std::vector<std::string> targets;
+  std::vector<std::string> targets{};
   // `--format`, used only when `targets` is empty.
-  std::optional<std::string> format;
+  std::optional<std::string> format{};
   // An explicit configuration file; it takes exactly one target.
-  std::optional<std::string> config;
+  std::optional<std::string> config{};
   // The theme being pushed; it names an exported Ghostty theme file.
-  std::optional<std::string> theme;
+  std::optional<std::string> theme{};
   // Push nothing at all.
   bool no_push = false;
   // Always export a Ghostty theme file.
