@@ -23,7 +23,7 @@ std::expected<Device, std::string> Device::open() {
   if (window_size(STDIN_FILENO)) return Device(STDIN_FILENO, false);
   int fd;
   do {
-    fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected("/dev/tty: " + std::string(std::strerror(errno)));
   return Device(fd, true);

@@ -20,8 +20,11 @@ inline constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 inline constexpr std::string_view CLEAR_SCREEN = "\x1b[2J";
 inline constexpr std::string_view RESET_ATTRIBUTES = "\x1b[0m";
 
-// Writes every byte, going on after partial writes and interruptions; the system's error text
-// on the first failure.
+// Writes every byte, going on after partial writes and interruptions; 0, or the error number of
+// the first failure. Safe to call from a signal handler.
+int write_fully(int fd, std::string_view bytes) noexcept;
+
+// `write_fully` with the system's error text on a failure.
 std::expected<void, std::string> write_all(int fd, std::string_view bytes);
 
 }  // namespace tintra::term

@@ -34,21 +34,12 @@ std::array<struct sigaction, FATAL_SIGNALS.size()> previous_actions{};
 std::terminate_handler previous_terminate = nullptr;
 
 // Only async-signal-safe calls from here on: no allocation, no strerror, no streams.
-void write_raw(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void emergency_restore() {
   const int saved_errno = errno;
-  if (record.mouse) write_raw(record.out_fd, MOUSE_OFF);
-  if (record.cursor_hidden) write_raw(record.out_fd, SHOW_CURSOR);
+  if (record.mouse) (void)write_fully(record.out_fd, MOUSE_OFF);
+  if (record.cursor_hidden) (void)write_fully(record.out_fd, SHOW_CURSOR);
   if (record.raw) ::tcsetattr(record.device_fd, TCSANOW, &record.saved);
-  if (record.alternate) write_raw(record.out_fd, LEAVE_ALTERNATE_SCREEN);
+  if (record.alternate) (void)write_fully(record.out_fd, LEAVE_ALTERNATE_SCREEN);
   record.mouse = 0;
   record.cursor_hidden = 0;
   record.raw = 0;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "support/tempdir.hpp"
+#include "support/sandbox.hpp"
 
 namespace tintra::testing {
 
@@ -39,21 +39,16 @@ struct ScreenCell {
 };
 
 // A program running in a pseudo-terminal of a given size, with the screen it draws kept by
-// libvterm. The program's environment holds a temporary HOME and XDG_CONFIG_HOME, PATH and
-// TERM, and whatever a test adds; nothing of the real user's terminal or files is touched.
-// Waiting is by polling with a generous upper bound, never by fixed delays.
-class PtyScreen {
+// libvterm. The program's environment is a `Sandbox` with TERM added; nothing of the real
+// user's terminal or files is touched. Waiting is by polling with a generous upper bound, never
+// by fixed delays.
+class PtyScreen : public Sandbox {
  public:
   static constexpr std::chrono::milliseconds PATIENCE{30'000};
 
   explicit PtyScreen(std::uint16_t columns = 80, std::uint16_t rows = 24)
       : columns_(columns), rows_(rows) {
-    std::filesystem::create_directories(home());
-    std::filesystem::create_directories(config_home());
-    env_["HOME"] = home().string();
-    env_["XDG_CONFIG_HOME"] = config_home().string();
-    env_["PATH"] = "/usr/bin:/bin";
-    env_["TERM"] = "xterm-256color";
+    set_env("TERM", "xterm-256color");
     vt_ = vterm_new(rows, columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, &PtyScreen::answer, this);
@@ -78,19 +73,6 @@ class PtyScreen {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  std::filesystem::path home() const { return dir_ / "home"; }
-  std::filesystem::path config_home() const { return dir_ / "home/.config"; }
-  const TempDir& dir() const { return dir_; }
-
-  // Sets or, with nothing, removes one variable of the program's environment.
-  void set_env(const std::string& name, std::optional<std::string> value) {
-    if (value) {
-      env_[name] = *value;
-    } else {
-      env_.erase(name);
-    }
-  }
-
   // The built program with the arguments (its own path is put first).
   void start(const std::vector<std::string>& args) { start_program(TINTRA_BINARY, args); }
 
@@ -98,12 +80,10 @@ class PtyScreen {
   void start_program(const std::string& path, const std::vector<std::string>& args) {
     std::vector<std::string> argv_text{path};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text;
-    for (const auto& [k, v] : env_)
-      env_text.push_back(k + "=" + v);
+    std::vector<std::string> env_text = environment();
     std::vector<char*> argv = pointers(argv_text);
     std::vector<char*> envp = pointers(env_text);
-    const std::string cwd = dir_.str();
+    const std::string cwd = dir().str();
     spawn([&] {
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::execve(argv[0], argv.data(), envp.data());
@@ -116,7 +96,7 @@ class PtyScreen {
   // is cleaned up there. The environment is the test process's with the sandbox's on top.
   void start_function(const std::function<int()>& body) {
     spawn([&] {
-      for (const auto& [k, v] : env_)
+      for (const auto& [k, v] : variables())
         ::setenv(k.c_str(), v.c_str(), 1);
       ::_exit(body());
     });
@@ -287,16 +267,6 @@ class PtyScreen {
     return text;
   }
 
-  static std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& t : texts)
-      out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-  }
-
-  TempDir dir_;
-  std::map<std::string, std::string> env_;
   std::uint16_t columns_;
   std::uint16_t rows_;
   VTerm* vt_ = nullptr;
