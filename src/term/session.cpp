@@ -147,7 +147,10 @@ std::expected<void, std::string> Session::set_raw(bool on) {
 }
 
 std::expected<void, std::string> Session::set_alternate_screen(bool on) {
-  return switch_mode(record.alternate, on, ENTER_ALTERNATE_SCREEN, LEAVE_ALTERNATE_SCREEN);
+  const bool was_on = record.alternate != 0;
+  auto done = switch_mode(record.alternate, on, ENTER_ALTERNATE_SCREEN, LEAVE_ALTERNATE_SCREEN);
+  if (on && !was_on) repaint_ = true;
+  return done;
 }
 
 std::expected<void, std::string> Session::set_mouse(bool on) {

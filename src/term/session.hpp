@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "term/device.hpp"
 #include "term/raw_mode.hpp"
@@ -41,6 +42,10 @@ class Session {
   std::expected<void, std::string> set_mouse(bool on);
   std::expected<void, std::string> set_cursor_visible(bool visible);
 
+  // Whether the alternate screen has been entered since the last call (at the start, or again
+  // after a line prompt): it comes back blank, so the next draw has to send every cell.
+  bool take_repaint() { return std::exchange(repaint_, false); }
+
   const Device& device() const { return device_; }
   int out_fd() const { return out_fd_; }
 
@@ -53,6 +58,7 @@ class Session {
   Device device_;
   int out_fd_;
   RawMode raw_;
+  bool repaint_ = false;
 };
 
 }  // namespace tintra::term

@@ -86,6 +86,14 @@ TEST(PtyScreen, ResizesTheTerminalAndItsScreen) {
   ASSERT_TRUE(pty.wait_exit());
 }
 
+TEST(PtyScreen, RunsTheBuiltProgramByDefault) {
+  PtyScreen pty;
+  pty.start({"--version"});
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_EQ(pty.row_text(0).substr(0, 7), "tintra ");
+}
+
 TEST(PtyScreen, WaitingForTextThatNeverComesEndsWithTheProgram) {
   PtyScreen pty;
   pty.start_program("/bin/sh", {"-c", "echo bye"});
