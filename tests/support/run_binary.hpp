@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tempdir.hpp"
+#include "support/sandbox.hpp"
 
 namespace tintra::testing {
 
@@ -23,43 +23,19 @@ struct RunResult {
   int status = -1;  // the exit status, or 128 + the signal that ended the process
 };
 
-// A sandbox for running the built program: a temporary HOME and XDG_CONFIG_HOME, PATH, and
-// nothing else of the test's own environment; standard input from /dev/null or a given text,
-// which is never a terminal. Variables and files are added per test.
-class BinaryRun {
+// A sandbox for running the built program (see `Sandbox`); standard input from /dev/null or a
+// given text, which is never a terminal.
+class BinaryRun : public Sandbox {
  public:
-  BinaryRun() {
-    std::filesystem::create_directories(home());
-    std::filesystem::create_directories(config_home());
-    env_["HOME"] = home().string();
-    env_["XDG_CONFIG_HOME"] = config_home().string();
-    env_["PATH"] = "/usr/bin:/bin";
-  }
-
-  std::filesystem::path home() const { return dir_ / "home"; }
-  std::filesystem::path config_home() const { return dir_ / "home/.config"; }
-  const TempDir& dir() const { return dir_; }
-
-  // Sets or, with nothing, removes one variable of the program's environment.
-  void set_env(const std::string& name, std::optional<std::string> value) {
-    if (value) {
-      env_[name] = *value;
-    } else {
-      env_.erase(name);
-    }
-  }
-
   // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
   RunResult run(const std::vector<std::string>& args,
                 std::optional<std::string> input = std::nullopt) const {
     std::vector<std::string> argv_text{TINTRA_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text;
-    for (const auto& [k, v] : env_)
-      env_text.push_back(k + "=" + v);
+    std::vector<std::string> env_text = environment();
     std::vector<char*> argv = pointers(argv_text);
     std::vector<char*> envp = pointers(env_text);
-    const std::string cwd = dir_.str();
+    const std::string cwd = dir().str();
     ignore_broken_pipe();
 
     int in[2], out[2], err[2];
@@ -100,14 +76,6 @@ class BinaryRun {
     sigaction(SIGPIPE, &ignore, nullptr);
   }
 
-  static std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& t : texts)
-      out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-  }
-
   // Feeds the input and drains both outputs together, so that neither side can block the other.
   static void pump(const std::string& input, int in_fd, int out_fd, int err_fd, RunResult& r) {
     std::size_t sent = 0;
@@ -146,9 +114,6 @@ class BinaryRun {
       fd = -1;
     }
   }
-
-  TempDir dir_;
-  std::map<std::string, std::string> env_;
 };
 
 }  // namespace tintra::testing
