@@ -1,0 +1,237 @@
+#include "library/detect/candidates.hpp"
+
+#include <fmt/core.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/detect/ghostty_theme.hpp"
+#include "library/detect/includes.hpp"
+#include "library/detect/paths.hpp"
+#include "library/detect/terminal.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+using tintra::format::FORMAT_NAMES;
+
+bool is_format_word(std::string_view word) {
+  return std::ranges::find(FORMAT_NAMES, word) != FORMAT_NAMES.end();
+}
+
+bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
+  return !ops.read(format, path).empty();
+}
+
+// The file an environment variable leads to: the row's file name in the directory it names, or
+// beside the file it names.
+std::string env_candidate(const std::string& value, std::string_view file) {
+  if (backend::is_directory(value)) return join(value, file);
+  const auto dir = parent(value);
+  return join(dir && !dir->empty() ? *dir : ".", file);
+}
+
+// Where a new file would land, followed through links: the path itself, or failing that its
+// nearest existing ancestor, so that a linked directory cannot lead a new file into "/etc".
+bool writes_into_system(std::string_view path) {
+  if (is_system_path(path)) return true;
+  std::string up = absolute_lexical(path);
+  while (auto dir = parent(up)) {
+    if (dir->empty()) break;
+    if (canonical(*dir)) return is_system_path(*dir);
+    up = std::move(*dir);
+  }
+  return false;
+}
+
+Resolution failure(std::optional<std::string_view> format, std::string message) {
+  return Resolution{format ? std::optional<std::string>(*format) : std::nullopt, std::nullopt,
+                    std::move(message)};
+}
+
+// The file of one candidate that holds the colours: a file of its include chain first, then
+// its Ghostty theme file in its place, then the candidate itself.
+std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_view format,
+                                                const std::string& candidate, bool skip_system,
+                                                const EnvLookup& env) {
+  const auto passed_over = [&](std::string_view file) {
+    return skip_system && is_system_path(file);
+  };
+  if (const auto reader = include_reader(format)) {
+    for (std::string& file : follow_chain(candidate, *reader)) {
+      if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
+    }
+  }
+  std::string own = candidate;
+  if (format == "ghostty") {
+    if (auto theme = ghostty_theme_file(candidate, env)) own = std::move(*theme);
+  }
+  if (!passed_over(own) && holds(ops, format, own)) return own;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string default_config_path(std::string_view format) {
+  std::string rel;
+  if (format == "ghostty") {
+    rel = "ghostty/config";
+  } else if (format == "kitty") {
+    rel = "kitty/kitty.conf";
+  } else if (format == "alacritty") {
+    rel = "alacritty/alacritty.toml";
+  } else {
+    rel = std::string(format) + "/config";
+  }
+  return join(config_home(), rel);
+}
+
+std::vector<std::string> candidate_paths(const StubOps& ops, std::string_view format,
+                                         const EnvLookup& env) {
+  std::vector<std::string> out;
+  const auto add = [&](std::string path) {
+    if (backend::is_regular_file(path)) out.push_back(std::move(path));
+  };
+  for (const auto& row : ops.env_table(format)) {
+    if (const auto value = env_set(env, row.variable)) add(env_candidate(*value, row.file));
+  }
+  std::vector<std::string> expanded;
+  for (const std::string& path : ops.default_paths(format)) {
+    for (std::string& one : expand_config_dirs(path))
+      expanded.push_back(std::move(one));
+  }
+  const std::string home = config_home();
+  std::vector<std::string> defaults = prefer_xdg(expanded, home);
+  if (format == "kitty") defaults.insert(defaults.begin(), join(home, "kitty/kitty.conf"));
+  for (const std::string& path : defaults)
+    add(expanduser(path));
+  return out;
+}
+
+std::optional<std::string> infer_format(const StubOps& ops, std::string_view path) {
+  const auto name = file_name(path);
+  if (!name) return std::nullopt;
+  const std::string lowered = core::text::to_lower(*name);
+  for (const std::string_view format : FORMAT_NAMES) {
+    for (const std::string& known : ops.default_paths(format)) {
+      const std::string_view last = std::string_view(known).substr(known.rfind('/') + 1);
+      if (core::text::to_lower(last) == lowered) return std::string(format);
+    }
+  }
+  std::optional<std::string> best;
+  std::size_t best_count = 0;
+  bool tie = false;
+  for (const std::string_view format : FORMAT_NAMES) {
+    // Every key counts, also those that are no slot names (a kitty color16 line).
+    const std::size_t count = ops.read(format, path).size();
+    if (count > best_count) {
+      best = std::string(format);
+      best_count = count;
+      tie = false;
+    } else if (count == best_count && count > 0) {
+      tie = true;
+    }
+  }
+  return tie ? std::nullopt : best;
+}
+
+bool config_holds_colours(const StubOps& ops, std::string_view format, std::string_view path,
+                          const EnvLookup& env) {
+  if (holds(ops, format, path)) return true;
+  if (const auto reader = include_reader(format)) {
+    for (const std::string& file : follow_chain(path, *reader)) {
+      if (holds(ops, format, file)) return true;
+    }
+  }
+  if (format != "ghostty") return false;
+  const auto theme = ghostty_theme_file(path, env);
+  return theme && holds(ops, format, *theme);
+}
+
+Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> format,
+                         std::optional<std::string_view> config, bool skip_system,
+                         const EnvLookup& env) {
+  if (format && !is_format_word(*format)) {
+    return failure(std::nullopt, fmt::format("unknown format '{}'", *format));
+  }
+  if (config) {
+    std::string path = expanduser(*config);
+    if (!backend::is_regular_file(path)) {
+      return failure(format, fmt::format("no such file: {}", path));
+    }
+    auto found = format ? std::optional<std::string>(*format) : infer_format(ops, path);
+    return Resolution{std::move(found), std::move(path), std::nullopt};
+  }
+  std::vector<std::string> formats;
+  if (format) {
+    formats.emplace_back(*format);
+  } else {
+    // "wezterm" may lead the order; it has no format.
+    for (std::string& name : detect_order_in(FORMAT_NAMES, env)) {
+      if (is_format_word(name)) formats.push_back(std::move(name));
+    }
+  }
+  for (const std::string& word : formats) {
+    for (const std::string& candidate : candidate_paths(ops, word, env)) {
+      if (skip_system && is_system_path(candidate)) continue;
+      if (auto file = colours_of_candidate(ops, word, candidate, skip_system, env)) {
+        return Resolution{word, std::move(*file), std::nullopt};
+      }
+    }
+  }
+  if (format) return failure(format, fmt::format("no {} config with colours found", *format));
+  return failure(std::nullopt,
+                 fmt::format("found no terminal config with colours; pass --format with one of {}",
+                             fmt::join(FORMAT_NAMES, ", ")));
+}
+
+Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> format,
+                            std::optional<std::string_view> config, const EnvLookup& env) {
+  if (config && (is_system_path(*config) || is_system_path(expanduser(*config)))) {
+    return failure(format, fmt::format("refusing to push to system path: {}", *config));
+  }
+  return resolve_inner(ops, format, config, true, env);
+}
+
+std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,
+                                                           std::string_view format,
+                                                           std::string_view path,
+                                                           std::optional<std::string_view> theme,
+                                                           const EnvLookup& env) {
+  if (writes_into_system(path)) {
+    return std::unexpected(fmt::format("refusing to write system path: {}", path));
+  }
+  if (const auto dir = parent(path); dir && !dir->empty()) {
+    if (auto made = backend::create_dirs(*dir); !made) {
+      return std::unexpected(fmt::format("cannot create {}: {}", *dir, made.error().message));
+    }
+  }
+  if (!backend::is_regular_file(path)) {
+    if (auto made = backend::create_file(path, ""); !made) {
+      return std::unexpected(fmt::format("cannot create {}: {}", path, made.error().message));
+    }
+  }
+  if (format == "ghostty" && theme && !config_holds_colours(ops, format, path, env)) {
+    if (auto pointed = ensure_theme_pointer(path, *theme); !pointed) {
+      return std::unexpected(fmt::format("{}: {}", path, pointed.error().message));
+    }
+  }
+  return std::string(path);
+}
+
+std::optional<std::string> ghostty_main_config(const StubOps& ops,
+                                               std::optional<std::string_view> config,
+                                               const EnvLookup& env) {
+  if (config) {
+    std::string path = expanduser(*config);
+    if (backend::is_regular_file(path)) return path;
+    return std::nullopt;
+  }
+  auto candidates = candidate_paths(ops, "ghostty", env);
+  if (candidates.empty()) return std::nullopt;
+  return std::move(candidates.front());
+}
+
+}  // namespace tintra::library::detect

@@ -1,0 +1,189 @@
+#include "library/detect/ghostty_theme.hpp"
+
+#include <fmt/core.h>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/detect/includes.hpp"
+#include "library/detect/paths.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+namespace text = core::text;
+using format::FsError;
+
+// Split on line feeds; each line keeps a carriage return before its line feed, and a text ending
+// in a line feed has an empty last element.
+std::vector<std::string> split_lf(std::string_view bytes) {
+  std::vector<std::string> out;
+  for (;;) {
+    const std::size_t lf = bytes.find('\n');
+    out.emplace_back(bytes.substr(0, lf));
+    if (lf == std::string_view::npos) return out;
+    bytes.remove_prefix(lf + 1);
+  }
+}
+
+struct ThemeLine {
+  std::size_t index;
+  Assignment found;
+};
+
+// The last line that sets the theme; comment lines are passed over.
+std::optional<ThemeLine> last_theme_line(const std::vector<std::string>& lines) {
+  std::optional<ThemeLine> last;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (is_ghostty_comment(lines[i])) continue;
+    if (auto found = match_assignment(lines[i], "theme")) last = ThemeLine{i, *found};
+  }
+  return last;
+}
+
+std::string_view slice(std::string_view line, Span span) {
+  return line.substr(span.begin, span.end - span.begin);
+}
+
+bool has_mode_prefix(std::string_view part) {
+  part = text::trim(part);
+  return part.starts_with("light:") || part.starts_with("dark:");
+}
+
+// A name that can stand in a theme line: quotes, "#" and line ends would change the line's form.
+bool usable_theme(std::string_view theme) {
+  return !theme.empty() && theme.find_first_of("\n\r\"#'") == std::string_view::npos;
+}
+
+// The shipped theme copied into the user's themes directory, or nothing when that fails.
+std::optional<std::string> take_shipped(const std::string& shipped, const std::string& user_dir,
+                                        const std::string& user_copy) {
+  if (!backend::create_dirs(user_dir)) return std::nullopt;
+  if (!backend::copy_file(shipped, user_copy)) return std::nullopt;
+  return user_copy;
+}
+
+std::optional<std::string> resolve_name(const std::string& name, const EnvLookup& env) {
+  if (name.empty()) return std::nullopt;
+  if (name.starts_with('/')) {
+    return backend::is_regular_file(name) ? std::optional(name) : std::nullopt;
+  }
+  if (name.find('/') != std::string::npos || name == "..") return std::nullopt;
+  const std::string user_dir = ghostty_themes_dir();
+  std::string user_copy = join(user_dir, name);
+  if (backend::is_regular_file(user_copy)) return user_copy;
+  const std::string shipped = join(join(ghostty_resources_dir(env), "themes"), name);
+  if (!backend::is_regular_file(shipped)) return std::nullopt;
+  return take_shipped(shipped, user_dir, user_copy);
+}
+
+// The file with its last theme line naming the theme, or the line appended.
+std::pair<std::string, PointerStatus> pointed(std::string_view bytes, std::string_view theme) {
+  std::vector<std::string> lines = split_lf(bytes);
+  if (const auto last = last_theme_line(lines)) {
+    std::string& line = lines[last->index];
+    const Assignment& a = last->found;
+    if (slice(line, a.value) == theme) return {std::string(bytes), PointerStatus::Unchanged};
+    std::string quote = a.quote == '\0' ? "" : std::string(1, a.quote);
+    line = line.substr(0, a.written.begin) + quote + std::string(theme) + quote +
+           line.substr(a.written.end);
+    return {join_lines(lines), PointerStatus::Rewritten};
+  }
+  const bool crlf = bytes.find("\r\n") != std::string_view::npos;
+  std::string added = fmt::format("theme = {}", theme);
+  if (lines.back().empty()) {
+    if (crlf) added += '\r';
+    lines.insert(lines.end() - 1, std::move(added));
+  } else {
+    // The old last line gains the file's line end; the new one ends the file without one.
+    if (crlf && !lines.back().ends_with('\r')) lines.back() += '\r';
+    lines.push_back(std::move(added));
+  }
+  return {join_lines(lines), PointerStatus::Appended};
+}
+
+}  // namespace
+
+std::string_view pointer_word(PointerStatus status) {
+  switch (status) {
+    case PointerStatus::Unchanged:
+      return "unchanged";
+    case PointerStatus::Rewritten:
+      return "rewritten";
+    case PointerStatus::Appended:
+      return "appended";
+  }
+  core::broken_invariant("tintra-library: unknown pointer status");
+}
+
+std::string ghostty_themes_dir() {
+  return join(join(config_home(), "ghostty"), "themes");
+}
+
+std::string ghostty_resources_dir(const EnvLookup& env) {
+  return env_set(env, "GHOSTTY_RESOURCES_DIR").value_or("/usr/share/ghostty");
+}
+
+std::vector<std::string> ghostty_theme_names(std::string_view config) {
+  const auto bytes = backend::read_file(config);
+  if (!bytes) return {};
+  const std::vector<std::string> lines = split_lf(*bytes);
+  const auto last = last_theme_line(lines);
+  if (!last) return {};
+  const std::string value = text::lossy(slice(lines[last->index], last->found.value));
+  if (value.empty()) return {};
+  std::string_view rest = value;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    if (has_mode_prefix(rest.substr(0, comma))) return split_theme_value(value);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return {value};
+}
+
+std::vector<std::string> split_theme_value(std::string_view value) {
+  std::vector<std::string> names;
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    std::string_view part = text::trim(value.substr(0, comma));
+    if (part.starts_with("light:")) {
+      part.remove_prefix(6);
+    } else if (part.starts_with("dark:")) {
+      part.remove_prefix(5);
+    }
+    part = text::trim(part);
+    if (!part.empty()) names.emplace_back(part);
+    if (comma == std::string_view::npos) return names;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<std::string> ghostty_theme_file(std::string_view config, const EnvLookup& env) {
+  for (const std::string& name : ghostty_theme_names(config)) {
+    if (auto file = resolve_name(name, env)) return file;
+  }
+  return std::nullopt;
+}
+
+std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,
+                                                           std::string_view theme) {
+  if (is_system_path(config)) {
+    return std::unexpected(FsError{std::errc::permission_denied,
+                                   fmt::format("refusing to write system path: {}", config)});
+  }
+  if (!usable_theme(theme)) {
+    return std::unexpected(
+        FsError{std::errc::invalid_argument, fmt::format("not a usable theme name: '{}'", theme)});
+  }
+  const auto bytes = backend::read_file(config);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto [updated, status] = pointed(*bytes, theme);
+  if (status == PointerStatus::Unchanged) return status;
+  if (auto written = backend::rewrite_file(config, updated); !written) {
+    return std::unexpected(written.error());
+  }
+  return status;
+}
+
+}  // namespace tintra::library::detect

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/env.hpp"
+#include "library/format.hpp"
+
+// Ghostty's `theme = <name>` line: the names it gives, the theme file it leads to, and pointing it
+// at another theme. Lines are found with `match_assignment` and the key "theme"; the last wins.
+namespace tintra::library::detect {
+
+// What pointing the theme line at a theme did to the file.
+enum class PointerStatus { Unchanged, Rewritten, Appended };
+
+// "unchanged", "rewritten" or "appended", as push reports show it.
+std::string_view pointer_word(PointerStatus status);
+
+// The user's Ghostty themes directory: the configuration home's ghostty/themes (not tested).
+std::string ghostty_themes_dir();
+
+// `GHOSTTY_RESOURCES_DIR` when set, used as it is; else "/usr/share/ghostty".
+std::string ghostty_resources_dir(const EnvLookup& env = process_env);
+
+// The names the file's last theme line gives: one name, or each of a light/dark pair in order;
+// none for an unreadable file, no theme line or an empty value.
+std::vector<std::string> ghostty_theme_names(std::string_view config);
+
+// The names of a light/dark value: its comma-separated parts without "light:"/"dark:", empty ones
+// dropped.
+std::vector<std::string> split_theme_value(std::string_view value);
+
+// The theme file the first resolvable name leads to: an absolute path, the user's copy, or a
+// shipped theme, which is then copied into the user's themes directory with its permission bits.
+// Names holding "/" (unless absolute) and ".." never resolve.
+std::optional<std::string> ghostty_theme_file(std::string_view config,
+                                              const EnvLookup& env = process_env);
+
+// Makes the file's last theme line name the theme, rewriting its value in place (quotes, spacing,
+// comment and line end kept) or appending a line (with CRLF in a CRLF file). Refuses a system path
+// (permission denied) and a theme that cannot stand in the line (invalid argument); a missing file
+// is an error, never created.
+std::expected<PointerStatus, format::FsError> ensure_theme_pointer(std::string_view config,
+                                                                   std::string_view theme);
+
+}  // namespace tintra::library::detect

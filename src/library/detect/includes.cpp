@@ -1,0 +1,401 @@
+#include "library/detect/includes.hpp"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/detect/paths.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+namespace text = core::text;
+
+// Directives are read this many levels below the root; deeper files are listed but not read.
+constexpr int MAX_DEPTH = 64;
+
+// Ghostty's blanks: tab, vertical tab, form feed, carriage return and space.
+constexpr bool is_blank(char c) {
+  return c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+constexpr bool is_quote(char c) {
+  return c == '"' || c == '\'';
+}
+
+// The file's lines split on line feeds, one carriage return before each dropped.
+std::vector<std::string_view> lines_of(std::string_view bytes) {
+  std::vector<std::string_view> out;
+  while (!bytes.empty()) {
+    const std::size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out.push_back(line);
+    if (lf == std::string_view::npos) break;
+    bytes.remove_prefix(lf + 1);
+  }
+  return out;
+}
+
+// A directive's path: "~" expanded, then taken under the including file's directory.
+std::string resolve(std::string_view dir, std::string_view written) {
+  return join(dir, expanduser(written));
+}
+
+void add_if_file(std::vector<std::string>& out, std::string path) {
+  if (backend::is_regular_file(path)) out.push_back(std::move(path));
+}
+
+// The identity under which a file occurs once in a chain.
+std::string identity(std::string_view path) {
+  if (auto real = canonical(path)) return std::move(*real);
+  return absolute_lexical(path);
+}
+
+void walk(std::string_view file, IncludeReader reader, int depth,
+          std::unordered_set<std::string>& seen, std::vector<std::string>& chain) {
+  if (depth > MAX_DEPTH) return;
+  for (std::string& include : reader(file)) {
+    if (!seen.insert(identity(include)).second) continue;
+    chain.push_back(std::move(include));
+    walk(chain.back(), reader, depth + 1, seen, chain);
+  }
+}
+
+// The byte offset of the first Unicode white-space character, or npos.
+std::size_t find_space(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const text::Decoded d = text::decode_at(s, i);
+    if (d.valid && text::is_unicode_space(d.cp)) return i;
+    i += d.len;
+  }
+  return std::string_view::npos;
+}
+
+// The path text of a kitty directive's value: outer quotes dropped, then an inline comment cut.
+std::string_view kitty_value(std::string_view value) {
+  value = text::trim(value);
+  if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front()) {
+    value = text::trim(value.substr(1, value.size() - 2));
+  }
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == '#' && text::is_scanner_space(value[i - 1])) {
+      return text::trim(value.substr(0, i));
+    }
+  }
+  return value;
+}
+
+// Walks a text with TOML's quoting: `visit(index)` is called for every byte outside quotes; a
+// backslash inside double quotes takes the next byte into the string. Stops when `visit` is true.
+template <class Visit>
+std::size_t scan_unquoted(std::string_view s, Visit visit) {
+  char quote = '\0';
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote != '\0') {
+      if (quote == '"' && c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = '\0';
+      }
+    } else if (is_quote(c)) {
+      quote = c;
+    } else if (visit(i)) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+int bracket_depth(std::string_view s) {
+  int depth = 0;
+  scan_unquoted(s, [&](std::size_t i) {
+    if (s[i] == '[') ++depth;
+    if (s[i] == ']') --depth;
+    return false;
+  });
+  return depth;
+}
+
+// The table a header line opens, or nothing for other lines (arrays of tables, quoted headers).
+std::optional<std::string_view> table_header(std::string_view line) {
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  const std::string_view inner = text::trim(line.substr(1, line.size() - 2));
+  if (inner.empty() || inner.front() == '[' || inner.find_first_of("\"'") != inner.npos) {
+    return std::nullopt;
+  }
+  return inner;
+}
+
+std::string without_spaces(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const text::Decoded d = text::decode_at(s, i);
+    if (!(d.valid && text::is_unicode_space(d.cp))) out.append(s.substr(i, d.len));
+    i += d.len;
+  }
+  return out;
+}
+
+struct CloseDir {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// One token of a glob at `p` tested against one byte; the position after it, or npos.
+std::size_t match_token(std::string_view pattern, std::size_t p, unsigned char byte) {
+  if (pattern[p] == '?') return p + 1;
+  if (pattern[p] == '[') {
+    std::size_t start = p + 1;
+    const bool negated = start < pattern.size() && (pattern[start] == '^' || pattern[start] == '!');
+    if (negated) ++start;
+    const std::size_t close = pattern.find(']', start + 1);
+    if (close != std::string_view::npos) {
+      bool member = false;
+      for (std::size_t j = start; j < close;) {
+        const auto low = static_cast<unsigned char>(pattern[j]);
+        if (j + 2 < close && pattern[j + 1] == '-') {
+          member = member || (low <= byte && byte <= static_cast<unsigned char>(pattern[j + 2]));
+          j += 3;
+        } else {
+          member = member || low == byte;
+          ++j;
+        }
+      }
+      return member != negated ? close + 1 : std::string_view::npos;
+    }
+    // Without a closing bracket the "[" stands for itself.
+  }
+  return static_cast<unsigned char>(pattern[p]) == byte ? p + 1 : std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader) {
+  std::unordered_set<std::string> seen{identity(root)};
+  std::vector<std::string> chain;
+  walk(root, reader, 0, seen, chain);
+  return chain;
+}
+
+std::optional<IncludeReader> include_reader(std::string_view format) {
+  if (format == "kitty") return &kitty_direct_includes;
+  if (format == "ghostty") return &ghostty_direct_includes;
+  if (format == "alacritty") return &alacritty_direct_imports;
+  return std::nullopt;
+}
+
+std::vector<std::string> kitty_direct_includes(std::string_view path) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  const std::string dir = holding_dir(path);
+  std::vector<std::string> out;
+  for (std::string_view line : lines_of(*bytes)) {
+    line = text::trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t space = find_space(line);
+    if (space == std::string_view::npos) continue;
+    const std::string_view keyword = line.substr(0, space);
+    if (keyword != "include" && keyword != "globinclude") continue;
+    const std::string_view value =
+        kitty_value(line.substr(space + text::decode_at(line, space).len));
+    if (value.empty()) continue;
+    std::string target = resolve(dir, value);
+    if (keyword == "include" || backend::is_regular_file(target)) {
+      add_if_file(out, std::move(target));
+    } else {
+      for (std::string& match : expand_glob_path(target))
+        out.push_back(std::move(match));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> ghostty_direct_includes(std::string_view path) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  const std::string dir = holding_dir(path);
+  std::vector<std::string> out;
+  for (const std::string_view line : lines_of(*bytes)) {
+    if (is_ghostty_comment(line)) continue;
+    const auto found = match_assignment(line, "config-file");
+    if (!found) continue;
+    std::string_view value =
+        text::trim(line.substr(found->value.begin, found->value.end - found->value.begin));
+    if (value.empty() || value == "?") continue;
+    // "?" marks a file Ghostty may miss; a missing file adds nothing either way.
+    if (value.front() == '?') value.remove_prefix(1);
+    add_if_file(out, resolve(dir, value));
+  }
+  return out;
+}
+
+std::vector<std::string> alacritty_direct_imports(std::string_view path) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  const std::string dir = holding_dir(path);
+  std::vector<std::string> out;
+  const auto take = [&](std::string_view array) {
+    for (std::string& file : toml_string_array(array, dir))
+      out.push_back(std::move(file));
+  };
+  std::string table;
+  std::optional<std::string> pending;
+  for (std::string_view line : lines_of(*bytes)) {
+    line = line.substr(0, scan_unquoted(line, [&](std::size_t i) { return line[i] == '#'; }));
+    line = text::trim(line);
+    if (pending) {
+      // An open array takes every line, headers included, until its brackets close.
+      *pending += '\n';
+      *pending += line;
+      if (bracket_depth(*pending) < 1) {
+        take(*pending);
+        pending.reset();
+      }
+      continue;
+    }
+    if (line.empty()) continue;
+    if (const auto header = table_header(line)) {
+      table = *header;
+      continue;
+    }
+    const std::size_t eq = scan_unquoted(line, [&](std::size_t i) { return line[i] == '='; });
+    if (eq == std::string_view::npos) continue;
+    const std::string key = without_spaces(text::trim(line.substr(0, eq)));
+    const std::string_view value = text::trim(line.substr(eq + 1));
+    if (key.empty()) continue;
+    const bool import =
+        (table == "general" && key == "import") || (table.empty() && key == "general.import");
+    if (!import || !value.starts_with('[')) continue;
+    if (bracket_depth(value) < 1) {
+      take(value);
+    } else {
+      pending = std::string(value);
+    }
+  }
+  return out;
+}
+
+std::optional<Assignment> match_assignment(std::string_view line, std::string_view key) {
+  const auto skip_blanks = [&](std::size_t i) {
+    while (i < line.size() && is_blank(line[i]))
+      ++i;
+    return i;
+  };
+  std::size_t i = skip_blanks(0);
+  if (!line.substr(i).starts_with(key) || i + key.size() >= line.size()) return std::nullopt;
+  i = skip_blanks(i + key.size());
+  if (i >= line.size() || line[i] != '=') return std::nullopt;
+  const std::size_t after_eq = i + 1;
+  i = skip_blanks(after_eq);
+  if (i == line.size()) {
+    // An empty value sits before a final carriage return, so a rewrite keeps the line end.
+    const std::size_t at = line.ends_with('\r') && line.size() > after_eq ? line.size() - 1 : i;
+    return Assignment{{at, at}, {at, at}, '\0'};
+  }
+  Assignment found;
+  if (is_quote(line[i])) {
+    const std::size_t close = line.find(line[i], i + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    found = Assignment{{i, close + 1}, {i + 1, close}, line[i]};
+  } else {
+    std::size_t end = std::min(line.find_first_of("#\r", i), line.size());
+    while (end > i && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+      --end;
+    found = Assignment{{i, end}, {i, end}, '\0'};
+  }
+  std::size_t rest = found.written.end;
+  while (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t'))
+    ++rest;
+  const bool ends =
+      rest == line.size() || line[rest] == '#' || (line[rest] == '\r' && rest + 1 == line.size());
+  if (!ends) return std::nullopt;
+  return found;
+}
+
+bool is_ghostty_comment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of("\t\v\f\r ");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char quote = text[i];
+    if (!is_quote(quote)) continue;
+    std::string value;
+    for (++i; i < text.size() && text[i] != quote; ++i) {
+      if (quote == '"' && text[i] == '\\' && i + 1 < text.size()) ++i;
+      value += text[i];
+    }
+    const std::string_view name = text::trim(value);
+    if (!name.empty()) add_if_file(out, resolve(dir, name));
+  }
+  return out;
+}
+
+bool glob_match(std::string_view pattern, std::string_view name) {
+  // One star is remembered: a later mismatch lets it take one more byte. Every other token
+  // matches exactly one byte, which makes this backtracking complete.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star_p = std::string_view::npos;
+  std::size_t star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+      star_p = p;
+      star_n = n;
+      continue;
+    }
+    const std::size_t next = p < pattern.size()
+                                 ? match_token(pattern, p, static_cast<unsigned char>(name[n]))
+                                 : std::string_view::npos;
+    if (next != std::string_view::npos) {
+      p = next;
+      ++n;
+    } else if (star_p != std::string_view::npos) {
+      p = star_p;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> expand_glob_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string_view::npos ? "."
+                          : slash == 0                    ? "/"
+                                                          : std::string(path.substr(0, slash));
+  const std::string_view pattern = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  constexpr std::string_view GLOB_CHARS = "*?[";
+  if (pattern.find_first_of(GLOB_CHARS) == std::string_view::npos ||
+      dir.find_first_of(GLOB_CHARS) != std::string::npos || dir.find('\0') != std::string::npos) {
+    return {};
+  }
+  const std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.c_str()));
+  if (!listing) return {};
+  std::vector<std::string> out;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !glob_match(pattern, name)) continue;
+    add_if_file(out, join(dir, name));
+  }
+  std::ranges::sort(out);
+  return out;
+}
+
+}  // namespace tintra::library::detect

@@ -1,0 +1,182 @@
+#include "library/detect/ghostty_theme.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
+#include "support/tempdir.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+using testing::EnvGuard;
+using testing::fake_env;
+using testing::read_file;
+using testing::TempDir;
+using Names = std::vector<std::string>;
+
+TEST(GhosttyThemeNames, Table) {
+  TempDir dir;
+  struct Case {
+    const char* text;
+    Names expected;
+  } cases[] = {
+      {"theme = Day\n", {"Day"}},
+      {"theme = \"Day Night\"\n", {"Day Night"}},
+      {"theme = a,b\n", {"a,b"}},
+      {"theme = light:Day,dark:Night\r\n", {"Day", "Night"}},
+      {"theme = dark: Night,light:Day\n", {"Night", "Day"}},
+      {"theme = light:Day,Night\n", {"Day", "Night"}},
+      {"theme = light:,dark:\n", {}},
+      {"theme = Light:Day\n", {"Light:Day"}},
+      {"theme = One\ntheme = Two # later wins\n", {"Two"}},
+      {"theme = One\ntheme =\n", {}},
+      {"# theme = Day\nthemes = Day\ntheme-x = Day\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    dir.write("config", c.text);
+    EXPECT_EQ(ghostty_theme_names((dir / "config").string()), c.expected) << c.text;
+  }
+  EXPECT_TRUE(ghostty_theme_names((dir / "missing").string()).empty());
+}
+
+TEST(SplitThemeValue, Table) {
+  EXPECT_EQ(split_theme_value("light:Day, dark:Night"), (Names{"Day", "Night"}));
+  EXPECT_EQ(split_theme_value(" dark: Night,light:Day,, "), (Names{"Night", "Day"}));
+  EXPECT_EQ(split_theme_value("light:dark:X"), (Names{"dark:X"}));
+}
+
+class GhosttyThemeFile : public ::testing::Test {
+ protected:
+  GhosttyThemeFile() { env_.set("XDG_CONFIG_HOME", (dir_ / "home").string()); }
+
+  std::optional<std::string> resolve(const std::string& config_text) {
+    dir_.write("home/ghostty/config", config_text);
+    return ghostty_theme_file((dir_ / "home/ghostty/config").string(),
+                              fake_env({{"GHOSTTY_RESOURCES_DIR", (dir_ / "res").string()}}));
+  }
+  std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
+
+  TempDir dir_;
+  EnvGuard env_{"XDG_CONFIG_HOME"};
+};
+
+TEST_F(GhosttyThemeFile, UserCopyWinsAndNothingIsCopied) {
+  dir_.write("home/ghostty/themes/Both", "user");
+  dir_.write("res/themes/Both", "shipped");
+  EXPECT_EQ(resolve("theme = Both\n"), path("home/ghostty/themes/Both"));
+  EXPECT_EQ(read_file(path("home/ghostty/themes/Both")), "user");
+}
+
+TEST_F(GhosttyThemeFile, ShippedThemeIsCopiedWithItsMode) {
+  const auto shipped = dir_.write("res/themes/Night", "background = #000000\n");
+  ASSERT_EQ(::chmod(shipped.c_str(), 0640), 0);
+  EXPECT_EQ(resolve("theme = Night\n"), path("home/ghostty/themes/Night"));
+  EXPECT_EQ(read_file(path("home/ghostty/themes/Night")), "background = #000000\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("home/ghostty/themes/Night").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(GhosttyThemeFile, NamesThatNeverResolve) {
+  dir_.write("home/ghostty/themes/sub/Day", "");
+  dir_.write("res/themes/sub/Day", "");
+  dir_.write("abs/Day", "");
+  struct Case {
+    std::string text;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"theme = sub/Day\n", std::nullopt},
+      {"theme = ..\n", std::nullopt},
+      {"theme = Missing\n", std::nullopt},
+      {"theme = " + path("abs/Day") + "\n", path("abs/Day")},
+      {"theme = " + path("abs/None") + "\n", std::nullopt},
+      {"theme = light:A,dark:" + path("abs/Day") + "\n", path("abs/Day")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(resolve(c.text), c.expected) << c.text;
+  EXPECT_FALSE(std::filesystem::exists(path("home/ghostty/themes/Day")));
+}
+
+TEST(GhosttyResourcesDir, VariableOrDefault) {
+  EXPECT_EQ(ghostty_resources_dir(fake_env({})), "/usr/share/ghostty");
+  EXPECT_EQ(ghostty_resources_dir(fake_env({{"GHOSTTY_RESOURCES_DIR", ""}})), "/usr/share/ghostty");
+  EXPECT_EQ(ghostty_resources_dir(fake_env({{"GHOSTTY_RESOURCES_DIR", "~/r"}})), "~/r");
+}
+
+TEST(EnsureThemePointer, RewritesOrAppends) {
+  TempDir dir;
+  struct Case {
+    const char* before;
+    const char* after;
+    PointerStatus status;
+  } cases[] = {
+      {"theme = \"Old\"  # mine\n", "theme = \"New\"  # mine\n", PointerStatus::Rewritten},
+      {"theme = 'Old'\r\n", "theme = 'New'\r\n", PointerStatus::Rewritten},
+      {"theme =\n", "theme =New\n", PointerStatus::Rewritten},
+      {"theme =\r\n", "theme =New\r\n", PointerStatus::Rewritten},
+      {"  theme=light:A,dark:B\n", "  theme=New\n", PointerStatus::Rewritten},
+      {"theme = A\nx = 1\ntheme = B\n", "theme = A\nx = 1\ntheme = New\n",
+       PointerStatus::Rewritten},
+      {"a = 1\r\n", "a = 1\r\ntheme = New\r\n", PointerStatus::Appended},
+      {"a = 1", "a = 1\ntheme = New", PointerStatus::Appended},
+      {"a = 1\r\nb = 2", "a = 1\r\nb = 2\r\ntheme = New", PointerStatus::Appended},
+      {"", "theme = New\n", PointerStatus::Appended},
+      {"# theme = New\nthemes = New\n", "# theme = New\nthemes = New\ntheme = New\n",
+       PointerStatus::Appended},
+      {"\xe9t\xe9\ntheme = Old\n", "\xe9t\xe9\ntheme = New\n", PointerStatus::Rewritten},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir.write("config", c.before);
+    EXPECT_EQ(ensure_theme_pointer(file.string(), "New"), c.status) << c.before;
+    EXPECT_EQ(read_file(file), c.after) << c.before;
+  }
+}
+
+TEST(EnsureThemePointer, UnchangedFileIsNotWritten) {
+  TempDir dir;
+  const auto file = dir.write("config", "theme = New\n");
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, old_time);
+  EXPECT_EQ(ensure_theme_pointer(file.string(), "New"), PointerStatus::Unchanged);
+  EXPECT_EQ(std::filesystem::last_write_time(file), old_time);
+}
+
+TEST(EnsureThemePointer, Refusals) {
+  TempDir dir;
+  const auto file = dir.write("config", "a = 1\n");
+  std::filesystem::create_directory_symlink("/etc", dir / "link");
+  struct Case {
+    std::string path;
+    std::string theme;
+    std::errc kind;
+    std::string message;
+  } cases[] = {
+      {file.string(), "x#y", std::errc::invalid_argument, "not a usable theme name: 'x#y'"},
+      {file.string(), "", std::errc::invalid_argument, "not a usable theme name: ''"},
+      {file.string(), "a\"b", std::errc::invalid_argument, "not a usable theme name: 'a\"b'"},
+      {"/etc/ghostty/config", "", std::errc::permission_denied,
+       "refusing to write system path: /etc/ghostty/config"},
+      {(dir / "link").string(), "New", std::errc::permission_denied,
+       "refusing to write system path: " + (dir / "link").string()},
+      {(dir / "missing").string(), "New", std::errc::no_such_file_or_directory,
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const auto got = ensure_theme_pointer(c.path, c.theme);
+    ASSERT_FALSE(got.has_value()) << c.path << " " << c.theme;
+    EXPECT_EQ(got.error().kind, c.kind) << c.path << " " << c.theme;
+    EXPECT_EQ(got.error().message, c.message);
+  }
+  EXPECT_EQ(read_file(file), "a = 1\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace tintra::library::detect

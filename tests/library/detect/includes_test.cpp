@@ -1,0 +1,229 @@
+#include "library/detect/includes.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/env_guard.hpp"
+#include "support/tempdir.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+using testing::EnvGuard;
+using testing::TempDir;
+using Paths = std::vector<std::string>;
+
+// The file names of a list of paths under the test directory, relative to it.
+Paths relative(const TempDir& dir, const Paths& paths) {
+  Paths out;
+  for (const auto& p : paths)
+    out.push_back(std::filesystem::path(p).lexically_relative(dir.path()).string());
+  return out;
+}
+
+TEST(FollowChain, DepthFirstEachFileOnceRootNeverListed) {
+  TempDir dir;
+  dir.write("kitty.conf", "include a.conf\ninclude c.conf\ninclude a.conf\n");
+  dir.write("a.conf",
+            "include b.conf\ninclude ../" + dir.path().filename().string() + "/kitty.conf\n");
+  dir.write("b.conf", "include a.conf\ninclude c.conf\n");
+  dir.write("c.conf", "background #000000\n");
+  const Paths chain = follow_chain((dir / "kitty.conf").string(), &kitty_direct_includes);
+  EXPECT_EQ(relative(dir, chain), (Paths{"a.conf", "b.conf", "c.conf"}));
+}
+
+TEST(FollowChain, ReadsDirectivesDownToSixtyFourLevels) {
+  TempDir dir;
+  for (int i = 0; i < 70; ++i)
+    dir.write("f" + std::to_string(i), "config-file = f" + std::to_string(i + 1) + "\n");
+  dir.write("f70", "");
+  const Paths chain = follow_chain((dir / "f0").string(), &ghostty_direct_includes);
+  ASSERT_EQ(chain.size(), 65u);
+  EXPECT_EQ(relative(dir, {chain.back()}), Paths{"f65"});
+}
+
+TEST(FollowChain, UnreadableRootHasNoChain) {
+  TempDir dir;
+  EXPECT_TRUE(follow_chain((dir / "missing").string(), &kitty_direct_includes).empty());
+  ASSERT_TRUE(include_reader("kitty").has_value());
+  EXPECT_FALSE(include_reader("Kitty").has_value());
+  EXPECT_FALSE(include_reader("wezterm").has_value());
+}
+
+TEST(KittyIncludes, LineForms) {
+  TempDir dir;
+  EnvGuard env({"HOME"});
+  env.set("HOME", dir.str() + "/home");
+  dir.write("my theme.conf", "");
+  dir.write("theme.conf", "");
+  dir.write("home/t.conf", "");
+  dir.write("literal[1].conf", "");
+  dir.write("themes/b.conf", "");
+  dir.write("themes/a.conf", "");
+  dir.write("themes/.c.conf", "");
+  dir.write("themes/notes.txt", "");
+  dir.write("themes/B.conf", "");
+  std::filesystem::create_directories(dir / "themes/dir.conf");
+  struct Case {
+    const char* line;
+    Paths expected;
+  } cases[] = {
+      {"include \"my theme.conf\"", {"my theme.conf"}},
+      {"include theme.conf # note", {"theme.conf"}},
+      {"  include\ttheme.conf  \r", {"theme.conf"}},
+      {"include 'theme.conf' # note", {}},
+      {"Include theme.conf", {}},
+      {"# include theme.conf", {}},
+      {"include", {}},
+      {"include ~/t.conf", {"home/t.conf"}},
+      {"include ${HOME}/t.conf", {}},
+      {"include missing.conf", {}},
+      {"include themes", {}},
+      {"globinclude themes/*.conf",
+       {"themes/.c.conf", "themes/B.conf", "themes/a.conf", "themes/b.conf"}},
+      {"globinclude missing/*.conf", {}},
+      {"globinclude */x.conf", {}},
+      {"globinclude literal[1].conf", {"literal[1].conf"}},
+      {"globinclude theme.conf", {"theme.conf"}},
+  };
+  for (const auto& c : cases) {
+    dir.write("kitty.conf", std::string(c.line) + "\n");
+    EXPECT_EQ(relative(dir, kitty_direct_includes((dir / "kitty.conf").string())), c.expected)
+        << c.line;
+  }
+}
+
+TEST(KittyIncludes, RelativeToTheIncludingFile) {
+  TempDir dir;
+  dir.write("conf/kitty.conf", "include sub/a.conf\ninclude /nonexistent/x\n");
+  dir.write("conf/sub/a.conf", "include b.conf\n");
+  dir.write("conf/sub/b.conf", "");
+  const Paths chain = follow_chain((dir / "conf/kitty.conf").string(), &kitty_direct_includes);
+  EXPECT_EQ(relative(dir, chain), (Paths{"conf/sub/a.conf", "conf/sub/b.conf"}));
+}
+
+TEST(GlobMatch, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool expected;
+  } cases[] = {
+      {"*.conf", ".conf", true},
+      {"*.conf", "a.b.conf", true},
+      {"*.conf", "a.confx", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"??", "\xc3\xa9", true},
+      {"?", "\xc3\xa9", false},
+      {"[a-c]x", "bx", true},
+      {"[a-c]x", "dx", false},
+      {"[!a-c]x", "dx", true},
+      {"[!a-c]x", "bx", false},
+      {"[^a-c]x", "dx", true},
+      {"[]]x", "]x", true},
+      {"[x", "[x", true},
+      {"[z-a]", "z", false},
+      {"[a-]", "-", true},
+      {"[-a]", "-", true},
+      {"[ab]", "", false},
+      {"", "", true},
+      {"", "a", false},
+      {"**a*b", "xxaxxb", true},
+      {"*a*b", "xxbxxa", false},
+      {"A*", "a", false},
+      {"[\x80-\xff]", "\xc3", true},
+      {"*", "", true},
+      {"a*", "a", true},
+      {"*[!.]", "a.", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(glob_match(c.pattern, c.name), c.expected) << c.pattern << " vs " << c.name;
+}
+
+TEST(MatchAssignment, Table) {
+  using A = std::optional<Assignment>;
+  struct Case {
+    const char* line;
+    A expected;
+  } cases[] = {
+      {"config-file = a.conf", Assignment{{14, 20}, {14, 20}, '\0'}},
+      {"config-file = \"a b.conf\"", Assignment{{14, 24}, {15, 23}, '"'}},
+      {"config-file = a.conf # c", Assignment{{14, 20}, {14, 20}, '\0'}},
+      {"\t config-file='a.conf'\r", Assignment{{14, 22}, {15, 21}, '\''}},
+      {"config-file = \"a.conf\" b", std::nullopt},
+      {"config-file = 'a.conf", std::nullopt},
+      {"config-files = a", std::nullopt},
+      {"config-file", std::nullopt},
+      {"config-file a", std::nullopt},
+      {"config-file =", Assignment{{13, 13}, {13, 13}, '\0'}},
+      {"config-file =\r", Assignment{{13, 13}, {13, 13}, '\0'}},
+      {"config-file = a#b", Assignment{{14, 15}, {14, 15}, '\0'}},
+      {"config-file = #b", Assignment{{14, 14}, {14, 14}, '\0'}},
+      {"config-file = a\rb", std::nullopt},
+      {"config-file = a \t\r", Assignment{{14, 15}, {14, 15}, '\0'}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(match_assignment(c.line, "config-file"), c.expected) << c.line;
+}
+
+TEST(GhosttyIncludes, OptionalMarkCommentsAndOrder) {
+  TempDir dir;
+  dir.write("extra.conf", "");
+  dir.write("two.conf", "");
+  dir.write("config",
+            "config-file = ?extra.conf\r\n"
+            "config-file = ?absent.conf\n"
+            "config-file = ?\n"
+            "  # config-file = two.conf\n"
+            "config-file = \" two.conf \"\n");
+  EXPECT_EQ(relative(dir, ghostty_direct_includes((dir / "config").string())),
+            (Paths{"extra.conf", "two.conf"}));
+}
+
+TEST(AlacrittyImports, Forms) {
+  TempDir dir;
+  EnvGuard env({"HOME"});
+  env.set("HOME", dir.str() + "/home");
+  dir.write("home/a.toml", "");
+  dir.write("b.toml", "");
+  dir.write("x.toml", "");
+  dir.write("a#b.toml", "");
+  struct Case {
+    const char* text;
+    Paths expected;
+  } cases[] = {
+      {"[general]\nimport = [\"~/a.toml\", \"b.toml\"]\n", {"home/a.toml", "b.toml"}},
+      {"general.import = [\"x.toml\"]\n[general]\n", {"x.toml"}},
+      {"import = [\"x.toml\"]\n", {}},
+      {"[general]\nimport = [\n  \"x.toml\", # first\n  [\"b.toml\"],\n]\n", {"x.toml", "b.toml"}},
+      {"[general]\nimport = [\n\"x.toml\",\n[window]\n", {}},
+      {"[general]\nimport = \"x.toml\"\n", {}},
+      {"[general]\nimport = [\"a#b.toml\"] # comment\n", {"a#b.toml"}},
+      {"[ general ]\nim port = ['x.toml']\n", {"x.toml"}},
+      {"[general.sub]\nimport = [\"x.toml\"]\n", {}},
+      {"[general]\n\"import\" = [\"x.toml\"]\n", {}},
+      {"[general]\n[[hints]]\nimport = [\"x.toml\"]\n", {"x.toml"}},
+  };
+  for (const auto& c : cases) {
+    dir.write("alacritty.toml", c.text);
+    EXPECT_EQ(relative(dir, alacritty_direct_imports((dir / "alacritty.toml").string())),
+              c.expected)
+        << c.text;
+  }
+}
+
+TEST(TomlStringArray, EscapesOnlyInDoubleQuotes) {
+  TempDir dir;
+  dir.write("a\"b.toml", "");
+  dir.write("c\\d.toml", "");
+  const Paths got = toml_string_array(R"(["a\"b.toml", 'c\d.toml', "missing", "  "])", dir.str());
+  EXPECT_EQ(relative(dir, got), (Paths{"a\"b.toml", "c\\d.toml"}));
+}
+
+}  // namespace
+}  // namespace tintra::library::detect
