@@ -1,0 +1,42 @@
+#include "library/themes/overrides.hpp"
+
+#include <string_view>
+#include <vector>
+
+#include "core/text.hpp"
+#include "format/ghostty.hpp"
+
+namespace tintra::library::themes {
+
+std::expected<std::size_t, format::FsError> clear_overrides_in(
+    const std::optional<std::string>& config) {
+  if (!config) return 0;
+  const auto bytes = backend::read_file(*config);
+  if (!bytes) return 0;
+  // Pieces between line feeds keep their carriage returns, and the empty piece after a final
+  // line feed stays, so joining the kept pieces with "\n" changes nothing but the removed lines.
+  std::string kept;
+  std::size_t removed = 0;
+  bool first = true;
+  std::string_view rest = *bytes;
+  for (;;) {
+    const std::size_t feed = rest.find('\n');
+    const std::string_view piece = rest.substr(0, feed);
+    if (tintra::format::ghostty::match_line(core::text::lossy(piece))) {
+      ++removed;
+    } else {
+      if (!first) kept += '\n';
+      kept += piece;
+      first = false;
+    }
+    if (feed == std::string_view::npos) break;
+    rest.remove_prefix(feed + 1);
+  }
+  if (removed == 0) return 0;
+  if (auto written = backend::rewrite_file(*config, kept); !written) {
+    return std::unexpected(written.error());
+  }
+  return removed;
+}
+
+}  // namespace tintra::library::themes
