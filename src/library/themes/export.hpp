@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/slots.hpp"
+#include "library/env.hpp"
+#include "library/hex.hpp"
+#include "library/themes/push.hpp"
+
+// Exporting a theme as a Ghostty theme file in the user's Ghostty themes directory and pointing
+// Ghostty's main configuration at it.
+namespace tintra::library::themes {
+
+// The user's Ghostty themes directory joined with the theme's name, or "invalid theme name".
+std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme);
+
+// The exported file before its colours are written: a header comment and 22 colour lines, all
+// "#000000", each ending in a line feed.
+std::string ghostty_template();
+
+// The first name of the main configuration's theme line when the user's Ghostty themes directory
+// holds no regular file of that name (an absolute name stands for itself); else nothing.
+std::optional<std::string> dangling_pointer(const std::string& main_config);
+
+// The export step of a push: writes the theme file atomically from the template, points the main
+// configuration's theme line at it, and reports into `result` (the exported file, the theme
+// line, a `dangling` name the theme line had, and inline colours that now shadow the theme). A
+// failure is one "ghostty: …" line and fails the push.
+void export_ghostty_native(const PushOps& ops, const std::string& theme,
+                           const core::SlotMap& colours,
+                           const std::optional<std::string>& main_config,
+                           const std::optional<std::string>& dangling, PushResult& result,
+                           const EnvLookup& env = process_env);
+
+}  // namespace tintra::library::themes

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/slots.hpp"
+#include "library/detect/candidates.hpp"
+#include "library/env.hpp"
+#include "library/format.hpp"
+#include "library/themes/process.hpp"
+#include "library/themes/reload.hpp"
+
+// Pushing a theme into terminal configurations: choosing the targets, resolving each one's
+// configuration, exporting a Ghostty theme file or editing colour lines in place, and asking the
+// written terminals to reload once every target is done. Nothing here prints: every outcome is a
+// report line of the result.
+namespace tintra::library::themes {
+
+// What to push where; built by the caller.
+struct PushOptions {
+  // Format words (`--to`); an entry may hold several separated by ",".
+  std::vector<std::string> targets{};
+  // `--format`, used only when `targets` is empty.
+  std::optional<std::string> format{};
+  // An explicit configuration file; it takes exactly one target.
+  std::optional<std::string> config{};
+  // The theme being pushed; it names an exported Ghostty theme file.
+  std::optional<std::string> theme{};
+  // Push nothing at all.
+  bool no_push = false;
+  // Always export a Ghostty theme file.
+  bool ghostty_native = false;
+  // Never export a Ghostty theme file; edit the file that holds the colours.
+  bool ghostty_in_place = false;
+  // Ask the written terminals to re-read their configuration afterwards.
+  bool reload = true;
+};
+
+// What a push did.
+struct PushResult {
+  // Report lines in the order they arose, without a prefix.
+  std::vector<std::string> lines;
+  // (terminal word, file written), in push order.
+  std::vector<std::pair<std::string, std::string>> pushed;
+  // Terminal words whose reload request was made.
+  std::vector<std::string> reloaded;
+  // Ghostty's main configuration and the colour keys it still holds inline (byte order), when an
+  // exported theme file is overridden by them.
+  std::optional<std::pair<std::string, std::vector<std::string>>> shadowed;
+  // Any target failed.
+  bool failed = false;
+};
+
+// The yes/no question asked before missing keys are inserted; an empty function asks nothing.
+using Confirm = std::function<bool(std::string_view question)>;
+
+// ---- One target
+
+// The 22 slots as every writer of a push gets them: normalised colours, grey for a missing slot or
+// a value that is no colour (which could otherwise break a configuration line).
+core::SlotMap push_slots(const core::SlotMap& colours);
+
+// True when a Ghostty target gets an exported theme file rather than an edit of `colour_file`:
+// always with `native` (or without a main configuration), else when the main configuration names
+// a theme and the colours come from that theme's file or stand inline in the main configuration.
+// Other formats, `in_place` and an unnamed theme always edit.
+bool export_or_edit(std::string_view format, const std::string& colour_file,
+                    const std::optional<std::string>& theme,
+                    const std::optional<std::string>& main_config, bool native, bool in_place);
+
+// The refusal to write `theme`'s colours into a theme file named after another theme, or nothing
+// when the write is allowed. A file counts as a theme file when it lies directly in the user's
+// Ghostty themes directory, or when `names_theme_file` says Ghostty's theme line names it by path.
+// The write is allowed anyway when every colour the file holds already equals the push's.
+std::optional<std::string> foreign_theme(const std::string& file,
+                                         const std::optional<std::string>& theme,
+                                         const core::SlotMap& file_colours,
+                                         const core::SlotMap& push_colours,
+                                         bool names_theme_file = false);
+
+// "  {format}: insert {n} missing key(s) ({keys}) into {file}? [y/N] "
+std::string insert_prompt(std::string_view format, std::string_view file,
+                          std::span<const std::string> missing);
+
+// "{format}: inserted {n} missing key(s) into {file}: {keys}"
+std::string inserted_line(std::string_view format, std::string_view file,
+                          std::span<const std::string> inserted);
+
+// ---- The push
+
+// The back end's operations as values, so that the push is compiled once.
+struct PushOps {
+  detect::StubOps stub;
+  std::expected<void, format::FsError> (*write)(std::string_view format, std::string_view path,
+                                                const core::SlotMap& colours);
+  std::expected<std::vector<std::string>, format::FsError> (*insert_missing)(
+      std::string_view format, std::string_view path, const core::SlotMap& colours);
+};
+
+template <format::FormatStub B>
+constexpr PushOps push_ops_of() {
+  return {detect::ops_of<B>(), &B::write, &B::insert_missing};
+}
+
+// Asks one terminal to reload; the report line, or empty when nothing was asked.
+using Reload = std::function<std::string(std::string_view terminal)>;
+
+// `push_confirm` on a back end given as values.
+std::expected<PushResult, std::string> push_with(const PushOps& ops, const core::SlotMap& colours,
+                                                 const PushOptions& options, const Reload& reload,
+                                                 const Confirm& confirm, const EnvLookup& env);
+
+// Pushes the colours (slot names to colours) into every target and then, with `options.reload`,
+// asks each written terminal to reload through the reloader and the process table below
+// `proc_root`. A failed target is reported and the next one still runs; only an unusable target
+// list is a message, and then nothing is written.
+template <format::FormatStub B, ReloadBackend R>
+std::expected<PushResult, std::string> push_confirm(const core::SlotMap& colours,
+                                                    const PushOptions& options, const R& reloader,
+                                                    const std::filesystem::path& proc_root,
+                                                    const Confirm& confirm = {},
+                                                    const EnvLookup& env = process_env) {
+  const Reload reload = [&](std::string_view terminal) {
+    return reload_terminal_with(terminal, reloader, proc_root, env);
+  };
+  return push_with(push_ops_of<B>(), colours, options, reload, confirm, env);
+}
+
+}  // namespace tintra::library::themes

@@ -1,0 +1,366 @@
+#include "library/themes/push.hpp"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/backend.hpp"
+#include "library/themes/export.hpp"
+#include "support/fake_env.hpp"
+#include "support/library_home.hpp"
+
+namespace tintra::library::themes {
+namespace {
+
+using ::testing::ElementsAre;
+using Lines = std::vector<std::string>;
+using Pushed = std::vector<std::pair<std::string, std::string>>;
+namespace fs = std::filesystem;
+
+// Records every process effect instead of carrying it out.
+struct FakeRunner {
+  mutable std::vector<std::string> calls;
+  bool run_command(std::span<const std::string> command) const {
+    calls.push_back(fmt::format("run {}", fmt::join(command, " ")));
+    return true;
+  }
+  bool send_signal(std::uint32_t pid, std::int32_t signal) const {
+    calls.push_back(fmt::format("signal {} {}", pid, signal));
+    return true;
+  }
+};
+
+// The real back end, except that writes into `broken` and insertions into `broken_insert` fail
+// as on a full disk.
+struct BrokenDiskBackend : backend::RealBackend {
+  static inline std::string broken;
+  static inline std::string broken_insert;
+  static std::expected<void, format::FsError> write(std::string_view format, std::string_view path,
+                                                    const core::SlotMap& colours) {
+    if (path == broken) return std::unexpected(format::system_error(ENOSPC));
+    return RealBackend::write(format, path, colours);
+  }
+  static std::expected<std::vector<std::string>, format::FsError> insert_missing(
+      std::string_view format, std::string_view path, const core::SlotMap& colours) {
+    if (path == broken_insert) return std::unexpected(format::system_error(ENOSPC));
+    return RealBackend::insert_missing(format, path, colours);
+  }
+};
+static_assert(format::FormatStub<BrokenDiskBackend>);
+
+// Theme Day: every slot its own colour, palette-N "#1000NN" and the named slots "#2000NN".
+core::SlotMap day() {
+  core::SlotMap out;
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i) {
+    out[std::string(core::SLOT_NAMES[i])] = fmt::format("#{}00{:02x}", i < 16 ? 10 : 20, i);
+  }
+  return out;
+}
+
+// kitty lines for the given slots, valued "#000000".
+std::string kitty_text(std::initializer_list<const char*> keys, const char* eol = "\n") {
+  std::string out = std::string("font_size 12") + eol;
+  for (const char* key : keys)
+    out += fmt::format("{} #000000{}", key, eol);
+  return out;
+}
+
+const std::string KITTY_ALL = kitty_text({"color0",
+                                          "color1",
+                                          "color2",
+                                          "color3",
+                                          "color4",
+                                          "color5",
+                                          "color6",
+                                          "color7",
+                                          "color8",
+                                          "color9",
+                                          "color10",
+                                          "color11",
+                                          "color12",
+                                          "color13",
+                                          "color14",
+                                          "color15",
+                                          "background",
+                                          "foreground",
+                                          "cursor",
+                                          "selection_background",
+                                          "selection_foreground"});
+// Without foreground; like every kitty configuration, without cursor-text too.
+const std::string KITTY_20 = kitty_text({"color0",
+                                         "color1",
+                                         "color2",
+                                         "color3",
+                                         "color4",
+                                         "color5",
+                                         "color6",
+                                         "color7",
+                                         "color8",
+                                         "color9",
+                                         "color10",
+                                         "color11",
+                                         "color12",
+                                         "color13",
+                                         "color14",
+                                         "color15",
+                                         "background",
+                                         "cursor",
+                                         "selection_background",
+                                         "selection_foreground"});
+const std::string ALACRITTY_BG = "[colors.primary]\nbackground = \"#000000\"\n";
+const std::string GHOSTTY_SIX =
+    "font-size = 12\nbackground = #000000\nforeground = #000000\npalette = 0=#000000\n"
+    "palette = 1=#000000\npalette = 2=#000000\npalette = 3=#000000\n";
+const std::string SIX_KEYS_IN_BYTE_ORDER =
+    "background, foreground, palette-0, palette-1, palette-2, palette-3";
+const std::string FORMATS = "ghostty, kitty, alacritty";
+
+class PushTest : public ::testing::Test {
+ protected:
+  testing::LibraryHome home;
+  testing::TempDir proc;
+  FakeRunner runner;
+  std::map<std::string, std::string, std::less<>> vars{
+      {"GHOSTTY_RESOURCES_DIR", (home.dir / "resources").string()}};
+  std::vector<std::string> questions;
+
+  std::string ghostty() const { return home.config() + "/ghostty/config"; }
+  std::string kitty() const { return home.config() + "/kitty/kitty.conf"; }
+  std::string alacritty() const { return home.config() + "/alacritty/alacritty.toml"; }
+  std::string theme_file(const std::string& name) const {
+    return home.config() + "/ghostty/themes/" + name;
+  }
+  static std::string write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string read(const std::string& path) { return testing::read_file(path); }
+
+  Confirm answer(bool yes) {
+    return [this, yes](std::string_view question) {
+      questions.emplace_back(question);
+      return yes;
+    };
+  }
+
+  template <class B = backend::RealBackend>
+  PushResult push(PushOptions options, const Confirm& confirm = {}) {
+    if (!options.theme) options.theme = "Day";
+    const auto result =
+        push_confirm<B>(day(), options, runner, proc.path(), confirm, testing::fake_env(vars));
+    EXPECT_TRUE(result.has_value()) << result.error();
+    return result.value_or(PushResult{});
+  }
+  std::expected<PushResult, std::string> try_push(const PushOptions& options) {
+    return push_confirm<backend::RealBackend>(day(), options, runner, proc.path(), {},
+                                              testing::fake_env(vars));
+  }
+};
+
+TEST_F(PushTest, TargetListErrorsWriteNothing) {
+  write(kitty(), KITTY_ALL);
+  struct Case {
+    std::vector<std::string> targets;
+    std::optional<std::string> config;
+    std::string error;
+  } cases[] = {
+      {{"kitty,Kitty"}, std::nullopt, "unknown format 'Kitty' (choose from " + FORMATS + ")"},
+      {{" wezterm "}, std::nullopt, "unknown format 'wezterm' (choose from " + FORMATS + ")"},
+      {{","}, std::nullopt, "--to needs at least one format"},
+      {{"  ", ""}, std::nullopt, "--to needs at least one format"},
+      {{"ghostty", "kitty"},
+       kitty(),
+       "an explicit config path pushes exactly one target, got 2 target names"},
+  };
+  for (const auto& c : cases) {
+    PushOptions options;
+    options.targets = c.targets;
+    options.config = c.config;
+    EXPECT_EQ(try_push(options), std::unexpected(c.error)) << c.error;
+  }
+  EXPECT_EQ(read(kitty()), KITTY_ALL);
+
+  PushOptions none;
+  none.targets = {"wezterm"};
+  none.no_push = true;
+  const auto empty = try_push(none);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->lines.empty());
+  EXPECT_FALSE(empty->failed);
+}
+
+TEST_F(PushTest, UnresolvedTargetsAreReportedInTargetOrder) {
+  const std::string txt = write((home.dir / "colours.txt").string(), "nothing here\n");
+  struct Case {
+    const char* label;
+    PushOptions options;
+    Lines lines;
+  } cases[] = {
+      {"--to with repeats",
+       {.targets = {"ghostty, kitty", "", "kitty"}, .reload = false},
+       {"ghostty: no ghostty config with colours found",
+        "kitty: no kitty config with colours found"}},
+      {"--to wins over --format",
+       {.targets = {"kitty"}, .format = "ghostty"},
+       {"kitty: no kitty config with colours found"}},
+      {"--config alone, missing",
+       {.config = txt + ".gone"},
+       {"terminal: no such file: " + txt + ".gone"}},
+      {"--config whose format cannot be told",
+       {.config = txt},
+       {"terminal: cannot tell which format " + txt + " is - pass --format with one of " +
+        FORMATS}},
+      {"system path",
+       {.format = "kitty", .config = "/etc/kitty.conf"},
+       {"kitty: refusing to push to system path: /etc/kitty.conf"}},
+      {"auto mode without configurations",
+       {},
+       {"found no terminal config with colours; pass --format with one of " + FORMATS}},
+  };
+  for (const auto& c : cases) {
+    const PushResult result = push(c.options);
+    EXPECT_EQ(result.lines, c.lines) << c.label;
+    EXPECT_TRUE(result.failed) << c.label;
+    EXPECT_TRUE(result.pushed.empty()) << c.label;
+  }
+}
+
+TEST_F(PushTest, AutoModePassesOverTerminalsWithoutColours) {
+  write(kitty(), KITTY_ALL);
+  write(ghostty(), "font-size = 12\n");
+  const PushResult result = push({});
+  EXPECT_EQ(result.lines, (Lines{"kitty: pushed to " + kitty(),
+                                 "kitty: not carried by this config: cursor-text"}));
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
+  EXPECT_THAT(read(kitty()), ::testing::HasSubstr("color15 #10000f\nbackground #200010\n"));
+}
+
+TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
+  const std::string missing = "foreground, cursor-text";
+  {  // yes: foreground inserted; kitty has no key for cursor-text, so it stays not carried
+    write(kitty(), KITTY_20);
+    const PushResult result = push({.format = "kitty"}, answer(true));
+    EXPECT_EQ(result.lines,
+              (Lines{"kitty: pushed to " + kitty(),
+                     "kitty: inserted 1 missing key(s) into " + kitty() + ": foreground",
+                     "kitty: not carried by this config: cursor-text"}));
+    EXPECT_EQ(questions, Lines{"  kitty: insert 2 missing key(s) (" + missing + ") into " +
+                               kitty() + "? [y/N] "});
+    EXPECT_FALSE(result.failed);
+  }
+  {  // no callback: nothing asked, nothing inserted
+    write(kitty(), KITTY_20);
+    const PushResult result = push({.format = "kitty"});
+    EXPECT_EQ(result.lines, (Lines{"kitty: pushed to " + kitty(),
+                                   "kitty: not carried by this config: " + missing}));
+    EXPECT_EQ(read(kitty()).find("\nforeground"), std::string::npos);
+  }
+  {  // two targets, no: one question, each its own line
+    questions.clear();
+    write(kitty(), KITTY_20);
+    write(alacritty(), ALACRITTY_BG);
+    const PushResult result = push({.targets = {"kitty,alacritty"}}, answer(false));
+    EXPECT_EQ(questions.size(), 1u);
+    ASSERT_EQ(result.lines.size(), 4u);
+    EXPECT_EQ(result.lines[1], "kitty: not carried by this config: " + missing);
+    EXPECT_THAT(result.lines[3], ::testing::StartsWith("alacritty: not carried by this config: "));
+    EXPECT_FALSE(result.failed);
+  }
+  {  // first target complete but for an uncarriable key, second asks nothing more after a yes
+    questions.clear();
+    write(kitty(), KITTY_ALL);
+    write(alacritty(), ALACRITTY_BG);
+    const PushResult result = push({.targets = {"kitty", "alacritty"}}, answer(true));
+    EXPECT_EQ(questions,
+              Lines{"  kitty: insert 1 missing key(s) (cursor-text) into " + kitty() + "? [y/N] "});
+    EXPECT_EQ(result.lines[0], "kitty: pushed to " + kitty());
+    EXPECT_EQ(result.lines[1], "kitty: not carried by this config: cursor-text");
+    EXPECT_EQ(result.lines[2], "alacritty: pushed to " + alacritty());
+    EXPECT_THAT(result.lines[3], ::testing::StartsWith("alacritty: inserted 21 missing key(s)"));
+    EXPECT_EQ(result.lines.size(), 4u);
+  }
+}
+
+TEST_F(PushTest, CrlfConfigurationsKeepTheirLineEnds) {
+  write(kitty(), kitty_text({"background", "foreground"}, "\r\n"));
+  const PushResult result = push({.format = "kitty"}, answer(true));
+  EXPECT_FALSE(result.failed);
+  const std::string text = read(kitty());
+  EXPECT_THAT(
+      text, ::testing::StartsWith("font_size 12\r\nbackground #200010\r\nforeground #200011\r\n"));
+  EXPECT_THAT(text, ::testing::HasSubstr("color0 #100000\r\n"));
+  std::size_t bare = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    bare += text[i] == '\n' && text[i - 1] != '\r';
+  EXPECT_EQ(bare, 0u);
+}
+
+TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
+  write(kitty(), KITTY_ALL);
+  write(alacritty(), ALACRITTY_BG);
+  vars["KITTY_PID"] = "42";
+  proc.write("42/comm", "kitty\n");
+  BrokenDiskBackend::broken = kitty();
+  PushResult result = push<BrokenDiskBackend>({.targets = {"kitty", "alacritty"}});
+  EXPECT_EQ(result.lines,
+            (Lines{"kitty: " + kitty() + ": No space left on device",
+                   "alacritty: pushed to " + alacritty(),
+                   "alacritty: not carried by this config: palette-0, palette-1, palette-2, "
+                   "palette-3, palette-4, palette-5, palette-6, palette-7, palette-8, palette-9, "
+                   "palette-10, palette-11, palette-12, palette-13, palette-14, palette-15, "
+                   "foreground, cursor-color, cursor-text, selection-background, "
+                   "selection-foreground"}));
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.pushed, (Pushed{{"alacritty", alacritty()}}));
+  EXPECT_TRUE(runner.calls.empty()) << "kitty was not written, alacritty needs no request";
+
+  // A failed insertion keeps the rewritten file pushed and names every missing key.
+  BrokenDiskBackend::broken.clear();
+  BrokenDiskBackend::broken_insert = kitty();
+  write(kitty(), KITTY_20);
+  result = push<BrokenDiskBackend>({.targets = {"kitty"}, .reload = false}, answer(true));
+  EXPECT_EQ(result.lines,
+            (Lines{"kitty: pushed to " + kitty(), "kitty: " + kitty() + ": No space left on device",
+                   "kitty: not carried by this config: foreground, cursor-text"}));
+  EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
+  EXPECT_TRUE(result.failed);
+  BrokenDiskBackend::broken_insert.clear();
+}
+
+TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
+  write(ghostty(), GHOSTTY_SIX);
+  write(kitty(), KITTY_ALL);
+  vars["KITTY_PID"] = "42";
+  proc.write("42/comm", "kitty\n");
+  proc.write("900/comm", "ghostty\n");
+  proc.write("900/cmdline", std::string("ghostty\0--gtk-single-instance=true\0", 36));
+  const PushResult result = push({.targets = {"ghostty", "kitty"}});
+  EXPECT_EQ(result.lines,
+            (Lines{"ghostty: pushed to " + ghostty(),
+                   "ghostty: not carried by this config: palette-4, palette-5, "
+                   "palette-6, palette-7, palette-8, palette-9, palette-10, "
+                   "palette-11, palette-12, palette-13, palette-14, palette-15, "
+                   "cursor-color, cursor-text, selection-background, "
+                   "selection-foreground",
+                   "kitty: pushed to " + kitty(), "kitty: not carried by this config: cursor-text",
+                   "ghostty: reloaded (config re-read, pid 900)",
+                   "kitty: reloaded (config re-read, pid 42)"}));
+  EXPECT_EQ(result.reloaded, (Lines{"ghostty", "kitty"}));
+  EXPECT_EQ(runner.calls, (Lines{"signal 900 12", "signal 42 10"}));
+
+  runner.calls.clear();
+  const PushResult quiet = push({.targets = {"ghostty", "kitty"}, .reload = false});
+  EXPECT_TRUE(quiet.reloaded.empty());
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_EQ(quiet.pushed.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tintra::library::themes
