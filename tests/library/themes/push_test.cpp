@@ -17,7 +17,6 @@
 namespace tintra::library::themes {
 namespace {
 
-using ::testing::ElementsAre;
 using Lines = std::vector<std::string>;
 using Pushed = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
@@ -62,62 +61,29 @@ core::SlotMap day() {
   return out;
 }
 
-// kitty lines for the given slots, valued "#000000".
-std::string kitty_text(std::initializer_list<const char*> keys, const char* eol = "\n") {
+// A kitty configuration setting every key kitty has but `dropped` to "#000000"; kitty has no key
+// for cursor-text, so that slot is always missing.
+std::string kitty_text(std::string_view dropped = "", const char* eol = "\n") {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 16; ++i)
+    keys.push_back(fmt::format("color{}", i));
+  for (const char* key :
+       {"background", "foreground", "cursor", "selection_background", "selection_foreground"}) {
+    keys.emplace_back(key);
+  }
   std::string out = std::string("font_size 12") + eol;
-  for (const char* key : keys)
-    out += fmt::format("{} #000000{}", key, eol);
+  for (const std::string& key : keys) {
+    if (key != dropped) out += fmt::format("{} #000000{}", key, eol);
+  }
   return out;
 }
 
-const std::string KITTY_ALL = kitty_text({"color0",
-                                          "color1",
-                                          "color2",
-                                          "color3",
-                                          "color4",
-                                          "color5",
-                                          "color6",
-                                          "color7",
-                                          "color8",
-                                          "color9",
-                                          "color10",
-                                          "color11",
-                                          "color12",
-                                          "color13",
-                                          "color14",
-                                          "color15",
-                                          "background",
-                                          "foreground",
-                                          "cursor",
-                                          "selection_background",
-                                          "selection_foreground"});
-// Without foreground; like every kitty configuration, without cursor-text too.
-const std::string KITTY_20 = kitty_text({"color0",
-                                         "color1",
-                                         "color2",
-                                         "color3",
-                                         "color4",
-                                         "color5",
-                                         "color6",
-                                         "color7",
-                                         "color8",
-                                         "color9",
-                                         "color10",
-                                         "color11",
-                                         "color12",
-                                         "color13",
-                                         "color14",
-                                         "color15",
-                                         "background",
-                                         "cursor",
-                                         "selection_background",
-                                         "selection_foreground"});
+const std::string KITTY_ALL = kitty_text();
+const std::string KITTY_20 = kitty_text("foreground");
 const std::string ALACRITTY_BG = "[colors.primary]\nbackground = \"#000000\"\n";
 const std::string GHOSTTY_SIX =
     "font-size = 12\nbackground = #000000\nforeground = #000000\npalette = 0=#000000\n"
     "palette = 1=#000000\npalette = 2=#000000\npalette = 3=#000000\n";
-const std::string SIX_KEYS_IN_BYTE_ORDER =
-    "background, foreground, palette-0, palette-1, palette-2, palette-3";
 const std::string FORMATS = "ghostty, kitty, alacritty";
 
 class PushTest : public ::testing::Test {
@@ -132,9 +98,6 @@ class PushTest : public ::testing::Test {
   std::string ghostty() const { return home.config() + "/ghostty/config"; }
   std::string kitty() const { return home.config() + "/kitty/kitty.conf"; }
   std::string alacritty() const { return home.config() + "/alacritty/alacritty.toml"; }
-  std::string theme_file(const std::string& name) const {
-    return home.config() + "/ghostty/themes/" + name;
-  }
   static std::string write(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -289,13 +252,14 @@ TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
 }
 
 TEST_F(PushTest, CrlfConfigurationsKeepTheirLineEnds) {
-  write(kitty(), kitty_text({"background", "foreground"}, "\r\n"));
+  // The missing foreground is inserted with the file's own line end.
+  write(kitty(), kitty_text("foreground", "\r\n"));
   const PushResult result = push({.format = "kitty"}, answer(true));
   EXPECT_FALSE(result.failed);
   const std::string text = read(kitty());
-  EXPECT_THAT(
-      text, ::testing::StartsWith("font_size 12\r\nbackground #200010\r\nforeground #200011\r\n"));
-  EXPECT_THAT(text, ::testing::HasSubstr("color0 #100000\r\n"));
+  EXPECT_THAT(text, ::testing::StartsWith("font_size 12\r\ncolor0 #100000\r\n"));
+  EXPECT_THAT(text, ::testing::HasSubstr("background #200010\r\n"));
+  EXPECT_THAT(text, ::testing::HasSubstr("foreground #200011\r\n"));
   std::size_t bare = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
     bare += text[i] == '\n' && text[i - 1] != '\r';
