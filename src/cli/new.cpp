@@ -39,37 +39,32 @@ Seed choose_seed(const Cli& cli, std::ostream& err) {
 
 }  // namespace
 
-int cmd_new(const Cli& cli, const std::optional<std::string>& name, const PushSpec& push,
+int cmd_new(const Cli& cli, const std::optional<std::string>& given, const PushSpec& push,
             std::ostream& out, std::ostream& err, bool interactive,
             std::optional<app::shell::SessionRunner> runner) {
-  if (!name) {
-    fail(err, "new needs a theme name");
-    return 1;
-  }
-  if (!library::themes::valid_name(*name)) {
-    fail(err, library::themes::INVALID_NAME);
-    return 1;
-  }
+  const auto checked = checked_name(given, "new", err);
+  if (!checked) return 1;
+  const std::string& name = *checked;
   const Seed seed = choose_seed(cli, err);
-  const auto created = library::themes::create_with(*name, seed.colours, seed.source, cli.force,
+  const auto created = library::themes::create_with(name, seed.colours, seed.source, cli.force,
                                                     library::themes::system_now());
   if (!created) {
     fail(err, created.error());
     return 1;
   }
-  if (const auto state = library::themes::set_current(*name); !state) {
+  if (const auto state = library::themes::set_current(name); !state) {
     fail(err, fmt::format("cannot write state: {}", state.error()));
     return 1;
   }
-  auto loaded = library::themes::load(*name);
+  auto loaded = library::themes::load(name);
   if (!loaded) {
     fail(err, loaded.error());
     return 1;
   }
-  Target target{*name, fmt::format("theme {}", *name), *library::themes::theme_path(*name),
+  Target target{name, fmt::format("theme {}", name), *library::themes::theme_path(name),
                 std::move(loaded->colors), false};
   const int status = run_editor(std::move(target), push, out, err, interactive, std::move(runner));
-  write_line(out, fmt::format("  new theme {}  {}", *name, *created));
+  write_line(out, fmt::format("  new theme {}  {}", name, *created));
   write_line(out, seed.source ? fmt::format("  seeded from {}", *seed.source)
                               : std::string("  seeded from the built-in ramp"));
   write_line(out, "");

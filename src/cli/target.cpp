@@ -57,6 +57,19 @@ library::detect::Resolution resolve_trio(const std::optional<std::string>& forma
                       fmt::join(format::FORMAT_NAMES, ", "))};
 }
 
+std::optional<std::string> checked_name(const std::optional<std::string>& name,
+                                        std::string_view action, std::ostream& err) {
+  if (!name) {
+    fail(err, fmt::format("{} needs a theme name", action));
+    return std::nullopt;
+  }
+  if (!library::themes::valid_name(*name)) {
+    fail(err, library::themes::INVALID_NAME);
+    return std::nullopt;
+  }
+  return name;
+}
+
 std::optional<Target> theme_target(std::string_view name, std::ostream& err) {
   if (!library::themes::valid_name(name)) {
     fail(err, library::themes::INVALID_NAME);

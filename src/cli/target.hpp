@@ -34,6 +34,11 @@ core::SlotMap config_colours(std::string_view format, std::string_view path);
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
                                          const std::optional<std::string>& config);
 
+// The theme name a command was given, when it is present and valid; otherwise writes "tintra:
+// {action} needs a theme name" or "tintra: invalid theme name" and gives nothing.
+std::optional<std::string> checked_name(const std::optional<std::string>& name,
+                                        std::string_view action, std::ostream& err);
+
 // The library theme of that name; nothing after its "tintra: " message on the error stream. Load
 // warnings are written there too.
 std::optional<Target> theme_target(std::string_view name, std::ostream& err);

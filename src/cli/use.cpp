@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/prompts.hpp"
+#include "cli/target.hpp"
 #include "cli/write.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
@@ -36,33 +37,28 @@ bool is_regular_file(const std::string& path) {
 
 }  // namespace
 
-int cmd_use(const std::optional<std::string>& name, const PushSpec& push, std::ostream& out,
+int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::ostream& out,
             std::ostream& err, bool interactive) {
-  if (!name) {
-    fail(err, "use needs a theme name");
-    return 1;
-  }
-  if (!library::themes::valid_name(*name)) {
-    fail(err, library::themes::INVALID_NAME);
-    return 1;
-  }
-  const auto path = library::themes::theme_path(*name);
+  const auto checked = checked_name(given, "use", err);
+  if (!checked) return 1;
+  const std::string& name = *checked;
+  const auto path = library::themes::theme_path(name);
   if (!path || !is_regular_file(*path)) {
-    fail(err, fmt::format("no such theme: {}", *name));
+    fail(err, fmt::format("no such theme: {}", name));
     return 1;
   }
-  if (const auto state = library::themes::set_current(*name); !state) {
+  if (const auto state = library::themes::set_current(name); !state) {
     fail(err, fmt::format("cannot write state: {}", state.error()));
     return 1;
   }
-  write_line(out, fmt::format("  current theme: {}", *name));
+  write_line(out, fmt::format("  current theme: {}", name));
   out.flush();
   out.clear();
   if (push.no_push) {
     fail(err, "no push requested (--no-push) - the terminal is unchanged");
     return 0;
   }
-  const auto loaded = library::themes::load(*name);
+  const auto loaded = library::themes::load(name);
   if (!loaded) {
     fail(err, loaded.error());
     return 1;
@@ -70,7 +66,7 @@ int cmd_use(const std::optional<std::string>& name, const PushSpec& push, std::o
   for (const std::string& warning : loaded->warnings)
     fail(err, warning);
   const auto result = library::themes::push_confirm<library::backend::RealBackend>(
-      loaded->colors, push_options(push, *name), library::themes::SystemReloader{}, "/proc",
+      loaded->colors, push_options(push, name), library::themes::SystemReloader{}, "/proc",
       interactive ? ask_on(err) : library::themes::Confirm{});
   if (!result) {
     fail(err, result.error());

@@ -2,14 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
 
 namespace tintra::testing {
 namespace {
-
-const std::string KITTY = "home/.config/kitty/kitty.conf";
-const std::string GHOSTTY = "home/.config/ghostty/config";
-const std::string THEMES = "home/.config/tintra/themes/";
 
 class ImportCommand : public ::testing::Test {
  protected:
@@ -34,7 +31,7 @@ TEST_F(ImportCommand, CopiesSlotColoursAndRecordsTheOrigin) {
                 text, "dusk", origin,
                 {{"background", "#1d1f21"}, {"foreground", "#c5c8c6"}, {"palette-1", "#cc6666"}}));
   EXPECT_EQ(theme_key(text, "created"), theme_key(text, "modified"));
-  EXPECT_FALSE(exists("home/.config/tintra/state.toml")) << "import never makes a theme current";
+  EXPECT_FALSE(exists(STATE)) << "import never makes a theme current";
 }
 
 TEST_F(ImportCommand, FormatNamesTheSourceWhenFromIsAbsent) {

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 
 #include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
 
 namespace tintra::testing {
 namespace {
-
-const std::string THEMES = "home/.config/tintra/themes/";
 
 // A theme file (list reads only its source) with a modification time of its own.
 void add_theme(const BinaryRun& sandbox, const std::string& name, const std::string& source,
@@ -20,7 +19,7 @@ void add_theme(const BinaryRun& sandbox, const std::string& name, const std::str
 }
 
 void set_current(const BinaryRun& sandbox, const std::string& name) {
-  sandbox.dir().write("home/.config/tintra/state.toml", "current = \"" + name + "\"\n");
+  sandbox.dir().write(STATE, "current = \"" + name + "\"\n");
 }
 
 // Dates are local time; the sandbox fixes the zone.

@@ -2,15 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
 
 namespace tintra::testing {
 namespace {
-
-const std::string KITTY = "home/.config/kitty/kitty.conf";
-const std::string ALACRITTY = "home/.config/alacritty/alacritty.toml";
-const std::string THEMES = "home/.config/tintra/themes/";
-const std::string STATE = "home/.config/tintra/state.toml";
 
 class NewCommand : public ::testing::Test {
  protected:

@@ -6,19 +6,16 @@
 
 #include "support/library_home.hpp"
 #include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
 
 namespace tintra::testing {
 namespace {
 
-const std::string KITTY = "home/.config/kitty/kitty.conf";
-const std::string GHOSTTY = "home/.config/ghostty/config";
-const std::string THEMES = "home/.config/tintra/themes/";
-
 // The --dump lines of a map, in slot order.
-std::string dump_lines(const std::map<std::string, std::string>& colours) {
+std::string dump_lines(const core::SlotMap& colours) {
   std::string out;
-  for (const char* slot : FILE_SLOTS)
+  for (const std::string_view slot : core::SLOT_NAMES)
     if (const auto it = colours.find(slot); it != colours.end())
       out += std::string(slot) + "=" + it->second + "\n";
   return out;
@@ -27,7 +24,7 @@ std::string dump_lines(const std::map<std::string, std::string>& colours) {
 class Targets : public ::testing::Test {
  protected:
   std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
-  void add_theme(const std::string& name, const std::map<std::string, std::string>& colours) {
+  void add_theme(const std::string& name, const core::SlotMap& colours) {
     sandbox.dir().write(THEMES + name + ".toml", theme_file(name, "2001-01-01T00:00:00",
                                                             "2001-01-01T00:00:00", {}, colours));
   }
@@ -36,9 +33,9 @@ class Targets : public ::testing::Test {
 
 TEST_F(Targets, NamedAndCurrentThemesDumpAllTwentyTwoSlots) {
   add_theme("dusk", {{"background", "#010101"}});
-  std::map<std::string, std::string> full;
-  for (const char* slot : FILE_SLOTS)
-    full[slot] = slot == std::string("background") ? "#010101" : "#808080";
+  core::SlotMap full;
+  for (const std::string_view slot : core::SLOT_NAMES)
+    full[std::string(slot)] = slot == "background" ? "#010101" : "#808080";
   const std::string expected =
       "# theme dusk " + path(THEMES + "dusk.toml") + "\n" + dump_lines(full);
   for (const auto& args : {std::vector<std::string>{"show", "dusk", "--dump"},
@@ -49,7 +46,7 @@ TEST_F(Targets, NamedAndCurrentThemesDumpAllTwentyTwoSlots) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
-  sandbox.dir().write("home/.config/tintra/state.toml", "current = \"dusk\"\n");
+  sandbox.dir().write(STATE, "current = \"dusk\"\n");
   EXPECT_EQ(sandbox.run({"--dump"}).out, expected);
 }
 

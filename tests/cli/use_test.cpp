@@ -7,22 +7,18 @@
 
 #include "support/pty_run.hpp"
 #include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
 
 namespace tintra::testing {
 namespace {
 
-const std::string KITTY = "home/.config/kitty/kitty.conf";
-const std::string GHOSTTY = "home/.config/ghostty/config";
-const std::string ALACRITTY = "home/.config/alacritty/alacritty.toml";
-const std::string THEMES = "home/.config/tintra/themes/";
-const std::string STATE = "home/.config/tintra/state.toml";
 const std::string RELOAD_HINT =
     "tintra: reload your terminal to see it (alacritty reloads by itself)\n";
 
 // Every slot but palette-15 and selection-foreground, so that the push has keys to report.
-const std::map<std::string, std::string> DUSK = [] {
-  std::map<std::string, std::string> colours = RAMP_COLOURS;
+const core::SlotMap DUSK = [] {
+  core::SlotMap colours = RAMP_COLOURS;
   colours["background"] = "#0c0c10";
   colours["palette-1"] = "#aa1111";
   return colours;
