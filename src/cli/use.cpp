@@ -7,6 +7,7 @@
 #include "app/prompts.hpp"
 #include "cli/target.hpp"
 #include "cli/write.hpp"
+#include "core/safe_text.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
 #include "library/themes/file.hpp"
@@ -23,7 +24,9 @@ namespace {
 library::themes::Confirm ask_on(std::ostream& err) {
   return [&err](std::string_view question) {
     if (::isatty(STDIN_FILENO) != 1) return false;
-    const auto line = app::prompts::read_prompt_line(question, std::cin, err);
+    // The question names a configuration path, which may hold any byte.
+    const auto line =
+        app::prompts::read_prompt_line(core::text::terminal_safe(question), std::cin, err);
     if (!line) return false;
     const std::string answer = core::text::to_lower(core::text::trim(*line));
     return answer == "y" || answer == "yes";

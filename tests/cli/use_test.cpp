@@ -182,5 +182,15 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
   }
 }
 
+TEST_F(UseCommand, TheQuestionShowsNoControlCharactersOfAPath) {
+  sandbox.dir().write("odd\x1b[1m.conf", "background #000000\n");
+  const PtyResult r =
+      run_on_pty({"use", "dusk", "--to", "kitty", "--config", "odd\x1b[1m.conf", "--no-reload"},
+                 env(), sandbox.dir().str(), "n\n");
+  EXPECT_NE(r.err.find("odd\xEF\xBF\xBD[1m.conf? [y/N] "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace
 }  // namespace tintra::testing
