@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/text.hpp"
+#include "library/detect/paths.hpp"
 
 namespace tintra::library::backend {
 namespace {
@@ -135,11 +136,23 @@ std::expected<void, FsError> copy_file(std::string_view from, std::string_view t
 }
 
 std::expected<void, FsError> create_dirs(std::string_view path) {
+  if (path.empty()) return {};
   const auto owned = c_path(path);
   if (!owned) return std::unexpected(owned.error());
-  std::error_code ec;
-  std::filesystem::create_directories(*owned, ec);
-  if (ec) return std::unexpected(system_error(ec.value()));
+  // mkdir one level at a time, so that a file standing in the way reports the system's own
+  // "File exists" rather than a library's paraphrase.
+  const auto make = [](const std::string& dir) {
+    if (::mkdir(dir.c_str(), 0777) == 0) return 0;
+    const int err = errno;
+    mode_t mode = 0;
+    return stat_mode(dir, mode) && S_ISDIR(mode) ? 0 : err;
+  };
+  const int first = make(*owned);
+  if (first == 0) return {};
+  const auto above = detect::parent(*owned);
+  if (first != ENOENT || !above || above->empty()) return std::unexpected(system_error(first));
+  if (auto made = create_dirs(*above); !made) return made;
+  if (const int err = make(*owned); err != 0) return std::unexpected(system_error(err));
   return {};
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/slots.hpp"
 #include "render/cell.hpp"
+#include "render/frame.hpp"
 
-// The geometry of the editor's swatch blocks as the current layout draws them, and the strip
-// above the swatches about the theme and its selected slot.
+// The geometry of the editor's swatch blocks as the current layout draws them, the strip
+// above the swatches about the theme and its selected slot, and the side-by-side layout's two
+// columns.
 namespace tintra::render::grid {
 
 // How the layout of the moment arranges the swatches. Only the two column counts and `fixed`
@@ -109,5 +113,23 @@ CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
 CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
                               const core::Slots& slots, std::size_t sel, std::size_t width,
                               std::optional<std::string_view> top_new_switch);
+
+// The side layout's swatch column: "Palette", eight rows of slots i and i + 8, a blank row,
+// "Interface" and the three interface pairs (two rows each when wide, one when compact): 17 rows
+// 48 columns wide, or 14 rows 27 (`with_hex`) or 9 columns wide, on the theme background. When
+// `hits` is given, every swatch row adds its two click targets, rows moved by `row_offset`.
+CellRows side_left_rows(const core::Slots& slots, bool focus, std::size_t sel,
+                        std::vector<frame::Hit>* hits, std::size_t row_offset, bool compact,
+                        bool with_hex);
+
+// A 23-column interface swatch of two lines: " >name" over the colour text, bold when selected.
+std::array<CellRow, 2> side_named_cell(const core::Slots& slots, std::string_view name, bool focus,
+                                       std::size_t sel);
+
+// The side layout's live column, exactly `height` rows of `width` columns on the theme
+// background: examples, the live diff when more than six rows remain, and as much live code as
+// fits. None below six rows. When `sections` is given, the three blocks are added to it.
+std::optional<CellRows> side_live_rows(const core::Slots& slots, std::size_t width,
+                                       std::size_t height, std::vector<frame::Section>* sections);
 
 }  // namespace tintra::render::grid

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
@@ -17,18 +18,6 @@ namespace {
 
 std::unexpected<std::string> system_error(int err) {
   return std::unexpected(std::string(std::strerror(err)));
-}
-
-bool is_dir(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// mkdir that counts an existing directory as success; gives errno otherwise.
-int make_dir(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return 0;
-  const int err = errno;
-  return is_dir(path) ? 0 : err;
 }
 
 // Closes the descriptor once; reports the first failure of the writes or of the close.
@@ -56,24 +45,9 @@ std::expected<void, std::string> write_new(const std::string& path, std::string_
 }  // namespace
 
 std::expected<std::string, std::string> read_bytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return system_error(errno);
-  std::string out;
-  char buffer[8192];
-  int err = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return system_error(err);
-  return out;
+  auto bytes = backend::read_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error().message));
+  return std::move(*bytes);
 }
 
 std::expected<void, std::string> create_dirs(const std::string& path) {
@@ -81,13 +55,9 @@ std::expected<void, std::string> create_dirs(const std::string& path) {
   if (path == "~" || path.starts_with("~/")) {
     return std::unexpected(std::string("not creating a directory named \"~\""));
   }
-  const int first = make_dir(path);
-  if (first == 0) return {};
-  if (first != ENOENT) return system_error(first);
-  const auto above = detect::parent(path);
-  if (!above || above->empty()) return system_error(first);
-  if (auto made = create_dirs(*above); !made) return made;
-  if (const int err = make_dir(path); err != 0) return system_error(err);
+  if (auto made = backend::create_dirs(path); !made) {
+    return std::unexpected(std::move(made.error().message));
+  }
   return {};
 }
 

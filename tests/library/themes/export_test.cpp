@@ -228,7 +228,7 @@ TEST_F(ExportTest, ExportFailures) {
   } cases[] = {
       {"invalid theme name", "Day Night", SIX, [](const ExportTest&) {}, "invalid theme name"},
       {"themes directory is a file", "Day", SIX, [](const ExportTest& t) { write(t.themes(), ""); },
-       "Not a directory"},
+       "File exists"},
       {"exported path is a directory", "Day", SIX,
        [](const ExportTest& t) { write(t.theme_file("Day") + "/inside", ""); }, "Is a directory"},
   };
