@@ -1,12 +1,41 @@
 #include "cli/import.hpp"
 
+#include <fmt/format.h>
+
+#include "cli/target.hpp"
 #include "cli/write.hpp"
+#include "library/themes/listing.hpp"
+#include "library/themes/names.hpp"
 
 namespace tintra::cli {
 
-int cmd_import(const Cli&, const std::optional<std::string>&, std::ostream&, std::ostream& err) {
-  fail(err, "import is not part of this build yet");
-  return 1;
+int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ostream& out,
+               std::ostream& err) {
+  const auto checked = checked_name(given, "import", err);
+  if (!checked) return 1;
+  const std::string& name = *checked;
+  // `--format` names the source too when `--from` does not, as it does for new.
+  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config);
+  if (found.error) {
+    fail(err, *found.error);
+    return 1;
+  }
+  const core::SlotMap colours = config_colours(*found.format, *found.path);
+  if (colours.empty()) {
+    fail(err, fmt::format("no colours found in {}", *found.path));
+    return 1;
+  }
+  const std::string origin = fmt::format("{}:{}", *found.format, *found.path);
+  const auto created =
+      library::themes::create_with(name, colours, origin, cli.force, library::themes::system_now());
+  if (!created) {
+    fail(err, created.error());
+    return 1;
+  }
+  write_line(out, fmt::format("  imported {}  {}", name, *library::themes::theme_path(name)));
+  write_line(out, fmt::format("  from {}", origin));
+  write_line(out, "");
+  return 0;
 }
 
 }  // namespace tintra::cli

@@ -1,13 +1,74 @@
 #include "cli/new.hpp"
 
+#include <fmt/format.h>
+
+#include "cli/edit.hpp"
+#include "cli/target.hpp"
 #include "cli/write.hpp"
+#include "library/themes/file.hpp"
+#include "library/themes/listing.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/ramp.hpp"
+#include "library/themes/store.hpp"
 
 namespace tintra::cli {
+namespace {
 
-int cmd_new(const Cli&, const std::optional<std::string>&, const PushSpec&, std::ostream&,
-            std::ostream& err, bool, std::optional<app::shell::SessionRunner>) {
-  fail(err, "new is not part of this build yet");
-  return 1;
+// The colours a new theme starts from, and where they came from (none for the ramp).
+struct Seed {
+  core::SlotMap colours;
+  std::optional<std::string> source;
+};
+
+// The configuration the options name, or the first with colours; else the ramp, with a note
+// when the user asked for a configuration that could not give any.
+Seed choose_seed(const Cli& cli, std::ostream& err) {
+  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config);
+  if (!found.error) {
+    core::SlotMap colours = config_colours(*found.format, *found.path);
+    if (!colours.empty())
+      return {std::move(colours), fmt::format("{}:{}", *found.format, *found.path)};
+  }
+  if (cli.from_fmt || cli.format || cli.config) {
+    const std::string reason =
+        found.error ? *found.error : fmt::format("no colours in {}", *found.path);
+    fail(err, fmt::format("{} - seeding from the ramp", reason));
+  }
+  return {library::themes::ramp_slots(), std::nullopt};
+}
+
+}  // namespace
+
+int cmd_new(const Cli& cli, const std::optional<std::string>& given, const PushSpec& push,
+            std::ostream& out, std::ostream& err, bool interactive,
+            std::optional<app::shell::SessionRunner> runner) {
+  const auto checked = checked_name(given, "new", err);
+  if (!checked) return 1;
+  const std::string& name = *checked;
+  const Seed seed = choose_seed(cli, err);
+  const auto created = library::themes::create_with(name, seed.colours, seed.source, cli.force,
+                                                    library::themes::system_now());
+  if (!created) {
+    fail(err, created.error());
+    return 1;
+  }
+  if (const auto state = library::themes::set_current(name); !state) {
+    fail(err, fmt::format("cannot write state: {}", state.error()));
+    return 1;
+  }
+  auto loaded = library::themes::load(name);
+  if (!loaded) {
+    fail(err, loaded.error());
+    return 1;
+  }
+  Target target{name, fmt::format("theme {}", name), *library::themes::theme_path(name),
+                std::move(loaded->colors), false};
+  const int status = run_editor(std::move(target), push, out, err, interactive, std::move(runner));
+  write_line(out, fmt::format("  new theme {}  {}", name, *created));
+  write_line(out, seed.source ? fmt::format("  seeded from {}", *seed.source)
+                              : std::string("  seeded from the built-in ramp"));
+  write_line(out, "");
+  return status;
 }
 
 }  // namespace tintra::cli

@@ -76,8 +76,11 @@ std::string paint_ansi(const render::CellRow& row) {
 
 std::string swatch(std::string_view label, std::string_view colour, std::size_t width) {
   const auto [br, bg, bb] = rgb(colour);
-  const auto [fr, fg, fb] = rgb(render::contrast(colour));
-  std::string padded(label);
+  // The contrast test reads the same channels, so an unreadable colour is a black chip with
+  // white text rather than a stop.
+  const double luminance = 0.2126 * br + 0.7152 * bg + 0.0722 * bb;
+  const auto [fr, fg, fb] = rgb(luminance > 140.0 ? "#000000" : "#ffffff");
+  std::string padded = core::text::terminal_safe(label);
   for (std::size_t n = core::text::char_count(label); n < width; ++n)
     padded += ' ';
   return fmt::format("\x1b[48;2;{};{};{}m\x1b[38;2;{};{};{}m{}\x1b[0m", br, bg, bb, fr, fg, fb,

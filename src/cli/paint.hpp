@@ -18,8 +18,8 @@ std::array<unsigned char, 3> rgb(std::string_view colour);
 // reset, trailing spaces dropped. Terminal control characters are written as U+FFFD.
 std::string paint_ansi(const render::CellRow& row);
 
-// A chip: the label padded to `width` characters, on the colour, in black or white for contrast.
-// The colour must be a colour string.
+// A chip: the label padded to `width` characters, on the colour, in black or white for contrast;
+// channels as `rgb` reads them. Terminal control characters of the label are written as U+FFFD.
 std::string swatch(std::string_view label, std::string_view colour, std::size_t width);
 
 // The text cut after `width` visible characters; escape sequences, later ones included, stay.

@@ -40,4 +40,33 @@ std::expected<PushSpec, std::string> push_spec(const Cli& cli) {
   return spec;
 }
 
+library::themes::PushOptions push_options(const PushSpec& spec, std::string_view theme) {
+  library::themes::PushOptions options;
+  options.targets = spec.targets;
+  options.format = spec.format;
+  options.config = spec.config;
+  options.theme = std::string(theme);
+  options.no_push = spec.no_push;
+  options.ghostty_native = spec.ghostty_native;
+  options.ghostty_in_place = spec.ghostty_in_place;
+  options.reload = spec.reload;
+  return options;
+}
+
+std::string pushed_names(std::span<const std::pair<std::string, std::string>> pushed) {
+  std::vector<std::string_view> words;
+  for (const auto& [word, path] : pushed)
+    words.push_back(word);
+  return fmt::format("{}", fmt::join(words, ", "));
+}
+
+std::vector<std::string> push_lines(const library::themes::PushResult& result) {
+  std::vector<std::string> lines = result.lines;
+  const bool needs_hand = std::ranges::any_of(
+      result.pushed, [](const auto& target) { return target.first != "alacritty"; });
+  if (result.reloaded.empty() && needs_hand)
+    lines.emplace_back("reload your terminal to see it (alacritty reloads by itself)");
+  return lines;
+}
+
 }  // namespace tintra::cli

@@ -2,10 +2,14 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/args.hpp"
+#include "library/themes/push.hpp"
 
 namespace tintra::cli {
 
@@ -23,5 +27,16 @@ struct PushSpec {
 
 // The push settings of a command line, or the one message that says why they cannot be honoured.
 std::expected<PushSpec, std::string> push_spec(const Cli& cli);
+
+// The options of one push of the named theme under these settings.
+library::themes::PushOptions push_options(const PushSpec& spec, std::string_view theme);
+
+// The terminal words of the written targets, in order, joined with ", ".
+std::string pushed_names(std::span<const std::pair<std::string, std::string>> pushed);
+
+// The report of a push for the user, without a prefix: its own lines, then a hint to reload by
+// hand when a terminal other than Alacritty (which watches its file) was written and none was
+// asked to reload.
+std::vector<std::string> push_lines(const library::themes::PushResult& result);
 
 }  // namespace tintra::cli

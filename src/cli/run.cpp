@@ -33,11 +33,6 @@ bool is_action_word(std::string_view word) {
   return std::ranges::find(ACTION_WORDS, word) != ACTION_WORDS.end();
 }
 
-void write_text(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.clear();
-}
-
 // The checks that run before anything is read from disk, so a mistake in the flags is reported
 // the same way on every machine. Gives the status of a command they end, else nothing.
 std::optional<int> check_flags(const Cli& cli, std::optional<std::string>& action,
@@ -120,8 +115,8 @@ int show_or_edit(const Cli& cli, std::string_view action, bool given,
   if (action == "edit")
     return run_editor(std::move(*target), push, out, err, interactive, std::move(runner));
   const std::size_t width = preview_width(interactive, std::getenv("COLUMNS"));
-  write_text(out, static_preview(target->label, target->path, target->colours, width));
-  write_text(out, "\n");
+  write_raw(out, static_preview(target->label, target->path, target->colours, width));
+  write_raw(out, "\n");
   return 0;
 }
 
@@ -144,7 +139,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         bool interactive, std::optional<app::shell::SessionRunner> runner) {
   ParseOutcome parsed = parse_args(args);
   if (const auto* printout = std::get_if<Printout>(&parsed)) {
-    write_text(out, printout->text);
+    write_raw(out, printout->text);
     return 0;
   }
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {

@@ -1,21 +1,141 @@
 #include "cli/target.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <algorithm>
+
 #include "cli/write.hpp"
-#include "core/error.hpp"
+#include "format/format.hpp"
+#include "library/backend.hpp"
+#include "library/detect/paths.hpp"
+#include "library/detect/terminal.hpp"
+#include "library/themes/file.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/ramp.hpp"
 
 namespace tintra::cli {
+namespace {
 
-std::optional<Target> theme_target(std::string_view, std::ostream& err) {
-  fail(err, "theme targets are not part of this build yet");
-  return std::nullopt;
+using library::backend::RealBackend;
+
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
 }
 
-std::expected<Target, std::string> shown_config_target(const Cli&) {
-  return std::unexpected("show is not part of this build yet");
+Target seeded(std::string_view format, std::string path) {
+  return Target{std::nullopt, std::string(format), std::move(path), library::themes::ramp_slots(),
+                true};
 }
 
-Target edit_direct_target(const Cli&) {
-  core::broken_invariant("tintra: the direct configuration target is not part of this build yet");
+bool is_format_word(std::string_view word) {
+  return std::ranges::find(format::FORMAT_NAMES, word) != format::FORMAT_NAMES.end();
+}
+
+// The terminal a fall-back seeds for when nothing names one: the most likely in detection order.
+std::string likely_format() {
+  for (const std::string& word : library::detect::detect_order_in(format::FORMAT_NAMES))
+    if (is_format_word(word)) return word;
+  return "ghostty";
+}
+
+}  // namespace
+
+core::SlotMap config_colours(std::string_view format, std::string_view path) {
+  core::SlotMap colours = RealBackend::read(format, path);
+  std::erase_if(colours, [](const auto& entry) { return !core::find_slot(entry.first); });
+  return colours;
+}
+
+library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
+                                         const std::optional<std::string>& config) {
+  auto found = library::detect::resolve_inner<RealBackend>(view(format), view(config), false);
+  if (found.error) return {std::nullopt, std::nullopt, std::move(found.error)};
+  if (found.format) return {std::move(found.format), std::move(found.path), std::nullopt};
+  return {std::nullopt, std::nullopt,
+          fmt::format("cannot tell which format this config is - pass --format with one of {}",
+                      fmt::join(format::FORMAT_NAMES, ", "))};
+}
+
+std::optional<std::string> checked_name(const std::optional<std::string>& name,
+                                        std::string_view action, std::ostream& err) {
+  if (!name) {
+    fail(err, fmt::format("{} needs a theme name", action));
+    return std::nullopt;
+  }
+  if (!library::themes::valid_name(*name)) {
+    fail(err, library::themes::INVALID_NAME);
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::optional<Target> theme_target(std::string_view name, std::ostream& err) {
+  if (!library::themes::valid_name(name)) {
+    fail(err, library::themes::INVALID_NAME);
+    return std::nullopt;
+  }
+  const auto path = library::themes::theme_path(name);
+  auto loaded = library::themes::load(name);
+  if (!path || !loaded) {
+    fail(err, path ? loaded.error() : path.error());
+    return std::nullopt;
+  }
+  for (const std::string& warning : loaded->warnings)
+    fail(err, warning);
+  return Target{std::string(name), fmt::format("theme {}", name), *path, std::move(loaded->colors),
+                false};
+}
+
+std::expected<Target, std::string> shown_config_target(const Cli& cli) {
+  const auto found = resolve_trio(cli.format, cli.config);
+  if (found.error) return std::unexpected(*found.error);
+  core::SlotMap colours = config_colours(*found.format, *found.path);
+  if (colours.empty()) return std::unexpected(fmt::format("no colours found in {}", *found.path));
+  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false};
+}
+
+std::optional<Target> silent_terminal(const std::optional<std::string>& format,
+                                      const std::optional<std::string>& config) {
+  const auto found = resolve_trio(format, config);
+  if (!found.format || !found.path) return std::nullopt;
+  core::SlotMap colours = config_colours(*found.format, *found.path);
+  if (colours.empty()) return std::nullopt;
+  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false};
+}
+
+Target edit_direct_target(const Cli& cli) {
+  if (cli.format || cli.config) {
+    if (auto target = silent_terminal(cli.format, cli.config)) return std::move(*target);
+    return no_target_fallback(cli);
+  }
+  const library::detect::Detected in_use = library::detect::detected();
+  if (in_use.probed) {
+    // Inside a known terminal its own configuration is the one to edit, even without colours:
+    // another terminal's file would change nothing on this screen.
+    if (auto target = silent_terminal(in_use.name, std::nullopt)) return std::move(*target);
+    return seeded(in_use.name, library::detect::default_config_path(in_use.name));
+  }
+  if (auto target = silent_terminal(std::nullopt, std::nullopt)) return std::move(*target);
+  return no_target_fallback(cli);
+}
+
+Target no_target_fallback(const Cli& cli) {
+  std::optional<std::string> format = cli.format;
+  if (!format && cli.config)
+    format = library::detect::infer_format<RealBackend>(library::detect::expanduser(*cli.config));
+  if (!format) format = likely_format();
+  std::string path = cli.config ? library::detect::expanduser(*cli.config)
+                                : library::detect::default_config_path(*format);
+  return seeded(*format, std::move(path));
+}
+
+void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme) {
+  if (format == "ghostty") return;
+  if (library::detect::config_holds_colours<RealBackend>(format, path)) return;
+  const auto loaded = library::themes::load(theme);
+  if (!loaded) return;
+  (void)RealBackend::insert_missing(format, path, loaded->colors);
 }
 
 }  // namespace tintra::cli

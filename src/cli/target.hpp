@@ -9,6 +9,7 @@
 
 #include "cli/args.hpp"
 #include "core/slots.hpp"
+#include "library/detect/candidates.hpp"
 
 namespace tintra::cli {
 
@@ -22,6 +23,22 @@ struct Target {
   bool seeded = false;  // the colours are the built-in ramp: no configuration with colours read
 };
 
+// The slot colours a terminal configuration sets: its format's reader on the file, keeping only
+// the 22 slot names (kitty's color16 or Ghostty's palette 16 are colours of no slot). Empty when
+// the file cannot be read.
+core::SlotMap config_colours(std::string_view format, std::string_view path);
+
+// Which configuration file, in which format, a command means: `--config` as given ("~"
+// expanded), else the first configuration with colours (of `format`, or in detection order).
+// Either a format and a path, or an error alone.
+library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
+                                         const std::optional<std::string>& config);
+
+// The theme name a command was given, when it is present and valid; otherwise writes "tintra:
+// {action} needs a theme name" or "tintra: invalid theme name" and gives nothing.
+std::optional<std::string> checked_name(const std::optional<std::string>& name,
+                                        std::string_view action, std::ostream& err);
+
 // The library theme of that name; nothing after its "tintra: " message on the error stream. Load
 // warnings are written there too.
 std::optional<Target> theme_target(std::string_view name, std::ostream& err);
@@ -30,8 +47,21 @@ std::optional<Target> theme_target(std::string_view name, std::ostream& err);
 // library (`--format` and `--config` choose it), or the message why there is none.
 std::expected<Target, std::string> shown_config_target(const Cli& cli);
 
+// The configuration that `resolve_trio` finds, when it holds slot colours; failures are silent.
+std::optional<Target> silent_terminal(const std::optional<std::string>& format,
+                                      const std::optional<std::string>& config);
+
 // The terminal configuration that an edit without a library theme rewrites directly: the one in
 // use, else the one `--format` and `--config` name, else a file seeded with the built-in ramp.
 Target edit_direct_target(const Cli& cli);
+
+// The seeded target when no configuration with colours can be read: the ramp, in the format and
+// at the path that `--format` and `--config` name, or else detection suggests.
+Target no_target_fallback(const Cli& cli);
+
+// Gives a configuration without colours a line for every slot, valued from the library theme,
+// so that a direct save or apply has lines to rewrite. Ghostty is left alone (its theme line
+// serves instead); failures are left for the push that follows to report.
+void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme);
 
 }  // namespace tintra::cli

@@ -1,13 +1,83 @@
 #include "cli/use.hpp"
 
+#include <fmt/format.h>
+#include <unistd.h>
+#include <iostream>
+
+#include "app/prompts.hpp"
+#include "cli/target.hpp"
 #include "cli/write.hpp"
+#include "core/safe_text.hpp"
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/themes/file.hpp"
+#include "library/themes/names.hpp"
+#include "library/themes/process.hpp"
+#include "library/themes/push.hpp"
+#include "library/themes/store.hpp"
 
 namespace tintra::cli {
+namespace {
 
-int cmd_use(const std::optional<std::string>&, const PushSpec&, std::ostream&, std::ostream& err,
-            bool) {
-  fail(err, "use is not part of this build yet");
-  return 1;
+// The y/N question about missing keys, asked on the error stream. Standard input is tested at
+// the moment of asking: a redirected input answers no without a word.
+library::themes::Confirm ask_on(std::ostream& err) {
+  return [&err](std::string_view question) {
+    if (::isatty(STDIN_FILENO) != 1) return false;
+    // The question names a configuration path, which may hold any byte.
+    const auto line =
+        app::prompts::read_prompt_line(core::text::terminal_safe(question), std::cin, err);
+    if (!line) return false;
+    const std::string answer = core::text::to_lower(core::text::trim(*line));
+    return answer == "y" || answer == "yes";
+  };
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::ostream& out,
+            std::ostream& err, bool interactive) {
+  const auto checked = checked_name(given, "use", err);
+  if (!checked) return 1;
+  const std::string& name = *checked;
+  const auto path = library::themes::theme_path(name);
+  if (!path || !is_regular_file(*path)) {
+    fail(err, fmt::format("no such theme: {}", name));
+    return 1;
+  }
+  if (const auto state = library::themes::set_current(name); !state) {
+    fail(err, fmt::format("cannot write state: {}", state.error()));
+    return 1;
+  }
+  write_line(out, fmt::format("  current theme: {}", name));
+  out.flush();
+  out.clear();
+  if (push.no_push) {
+    fail(err, "no push requested (--no-push) - the terminal is unchanged");
+    return 0;
+  }
+  const auto loaded = library::themes::load(name);
+  if (!loaded) {
+    fail(err, loaded.error());
+    return 1;
+  }
+  for (const std::string& warning : loaded->warnings)
+    fail(err, warning);
+  const auto result = library::themes::push_confirm<library::backend::RealBackend>(
+      loaded->colors, push_options(push, name), library::themes::SystemReloader{}, "/proc",
+      interactive ? ask_on(err) : library::themes::Confirm{});
+  if (!result) {
+    fail(err, result.error());
+    return 1;
+  }
+  for (const std::string& line : push_lines(*result))
+    fail(err, line);
+  return result->failed ? 1 : 0;
 }
 
 }  // namespace tintra::cli

@@ -6,12 +6,16 @@
 
 namespace tintra::cli {
 
+void write_raw(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  // A stream that failed once refuses every later write; the next line deserves its own try.
+  out.clear();
+}
+
 void write_line(std::ostream& out, std::string_view text) {
   std::string line = core::text::terminal_safe(text);
   line += '\n';
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  // A stream that failed once refuses every later write; the next line deserves its own try.
-  out.clear();
+  write_raw(out, line);
 }
 
 void fail(std::ostream& err, std::string_view message) {

@@ -9,6 +9,10 @@ namespace tintra::cli {
 // may hold any) shown as U+FFFD, then a newline. A failed write is ignored.
 void write_line(std::ostream& out, std::string_view text);
 
+// Writes the bytes exactly as given (text the program built itself, escape sequences included).
+// A failed write is ignored.
+void write_raw(std::ostream& out, std::string_view text);
+
 // "tintra: {message}" as one line: a failure, or a note that does not end the command.
 void fail(std::ostream& err, std::string_view message);
 

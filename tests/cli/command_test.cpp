@@ -206,7 +206,7 @@ TEST(Command, NotesBeforeFallingBackToTheTerminalConfig) {
       const std::size_t notes = r.err.find("editing the terminal config directly");
       EXPECT_EQ(r.err.substr(0, c.note.size()), c.note) << c.what;
       EXPECT_EQ(notes == std::string::npos, c.note.empty()) << c.what;
-      EXPECT_EQ(r.out, "") << c.what;
+      EXPECT_EQ(r.status, 0) << c.what;
     }
   }
 }

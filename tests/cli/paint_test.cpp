@@ -67,6 +67,10 @@ TEST(Paint, SwatchContrastAndPadding) {
   // Characters, not bytes, are padded.
   EXPECT_EQ(swatch("\u00e9", "#000000", 3),
             "\x1b[48;2;0;0;0m\x1b[38;2;255;255;255m\u00e9  \x1b[0m");
+  // An unreadable colour is a black chip, never a stop; the label's control characters are not
+  // written.
+  EXPECT_EQ(swatch("a\x1b", "#80", 3), "\x1b[48;2;0;0;0m\x1b[38;2;255;255;255ma\uFFFD \x1b[0m");
+  EXPECT_EQ(swatch("x", " #FFFFFF ", 1), "\x1b[48;2;255;255;255m\x1b[38;2;0;0;0mx\x1b[0m");
 }
 
 TEST(Paint, ClipKeepsEveryEscapeSequence) {

@@ -62,5 +62,54 @@ TEST(PushSpec, CopiesTheOtherSettings) {
   EXPECT_FALSE(spec->ghostty_native || spec->reload);
 }
 
+TEST(PushOptions, CarryTheSettingsAndTheThemeName) {
+  const PushSpec spec{.targets = {"kitty"},
+                      .format = "ghostty",
+                      .config = "~/k",
+                      .no_push = false,
+                      .ghostty_native = true,
+                      .ghostty_in_place = false,
+                      .reload = false};
+  const auto options = push_options(spec, "dusk");
+  EXPECT_EQ(options.targets, std::vector<std::string>{"kitty"});
+  EXPECT_EQ(options.format, "ghostty");
+  EXPECT_EQ(options.config, "~/k");
+  EXPECT_EQ(options.theme, "dusk");
+  EXPECT_TRUE(options.ghostty_native);
+  EXPECT_FALSE(options.no_push || options.ghostty_in_place || options.reload);
+}
+
+TEST(PushReport, AddsTheReloadHintOnlyWhenSomeoneMustReloadByHand) {
+  const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
+  using Pushed = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Pushed pushed;
+    std::vector<std::string> reloaded;
+    bool hinted;
+  } cases[] = {
+      {"alacritty alone", {{"alacritty", "/a"}}, {}, false},
+      {"alacritty and kitty", {{"alacritty", "/a"}, {"kitty", "/k"}}, {}, true},
+      {"kitty reloaded", {{"kitty", "/k"}}, {"kitty"}, false},
+      {"nothing written", {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    library::themes::PushResult result;
+    result.lines = {"first", "second"};
+    result.pushed = c.pushed;
+    result.reloaded = c.reloaded;
+    std::vector<std::string> expected = {"first", "second"};
+    if (c.hinted) expected.push_back(hint);
+    EXPECT_EQ(push_lines(result), expected) << c.what;
+  }
+}
+
+TEST(PushReport, PushedNamesNameEachWrittenTerminal) {
+  EXPECT_EQ(pushed_names({}), "");
+  const std::vector<std::pair<std::string, std::string>> pushed = {
+      {"kitty", "/k"}, {"ghostty", "/g"}, {"kitty", "/k2"}};
+  EXPECT_EQ(pushed_names(pushed), "kitty, ghostty, kitty");
+}
+
 }  // namespace
 }  // namespace tintra::cli

@@ -1,0 +1,196 @@
+// `use` as a user runs it: the state file first, then the push into kitty, Ghostty and Alacritty
+// configurations, with `kill` and `kitty` replaced by scripts that record their arguments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "support/pty_run.hpp"
+#include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
+#include "support/theme_file.hpp"
+
+namespace tintra::testing {
+namespace {
+
+const std::string RELOAD_HINT =
+    "tintra: reload your terminal to see it (alacritty reloads by itself)\n";
+
+// Every slot but palette-15 and selection-foreground, so that the push has keys to report.
+const core::SlotMap DUSK = [] {
+  core::SlotMap colours = RAMP_COLOURS;
+  colours["background"] = "#0c0c10";
+  colours["palette-1"] = "#aa1111";
+  return colours;
+}();
+
+class UseCommand : public ::testing::Test {
+ protected:
+  UseCommand() {
+    for (const char* tool : {"kill", "kitty"}) {
+      const auto script = sandbox.dir().write(
+          std::string("bin/") + tool,
+          "#!/bin/sh\necho \"$@\" >> '" + (sandbox.dir() / tool).string() + ".args'\n");
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    sandbox.set_env("PATH", (sandbox.dir() / "bin").string() + ":/usr/bin:/bin");
+    sandbox.dir().write(THEMES + "dusk.toml",
+                        theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, DUSK));
+  }
+  std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
+  std::string file(const std::string& rel) const { return read_file(sandbox.dir() / rel); }
+  bool exists(const std::string& rel) const { return std::filesystem::exists(sandbox.dir() / rel); }
+  std::map<std::string, std::string> env() const {
+    return {{"HOME", sandbox.home().string()},
+            {"XDG_CONFIG_HOME", sandbox.config_home().string()},
+            {"PATH", (sandbox.dir() / "bin").string() + ":/usr/bin:/bin"}};
+  }
+  BinaryRun sandbox;
+};
+
+TEST_F(UseCommand, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"use"}, "tintra: use needs a theme name\n"},
+      {{"use", "a.b"}, "tintra: invalid theme name\n"},
+      {{"use", "nope"}, "tintra: no such theme: nope\n"},
+      {{"use", "Dusk"}, "tintra: no such theme: Dusk\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = sandbox.run(c.args);
+    EXPECT_EQ(r.err, c.err) << c.args.back();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+  }
+  EXPECT_FALSE(exists(STATE));
+}
+
+TEST_F(UseCommand, NoPushOnlyRecordsTheCurrentTheme) {
+  sandbox.dir().write(KITTY, "background #000000\n");
+  sandbox.dir().write(THEMES + "odd.toml", "[colors]\nbackground = \"nope\"\n");
+  const RunResult r = sandbox.run({"use", "odd", "--no-push"});
+  EXPECT_EQ(r.out, "  current theme: odd\n");
+  EXPECT_EQ(r.err, "tintra: no push requested (--no-push) - the terminal is unchanged\n")
+      << "the theme is not even loaded";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(file(STATE), "current = \"odd\"\n");
+  EXPECT_EQ(file(KITTY), "background #000000\n");
+}
+
+TEST_F(UseCommand, KittyConfigIsRewrittenAndKittyAskedToReload) {
+  sandbox.dir().write(KITTY, "# mine\nfont_size 12\nbackground #000000\ncolor1 #111111\n");
+  sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty"});
+  EXPECT_EQ(r.out, "  current theme: dusk\n");
+  EXPECT_EQ(r.err.substr(r.err.rfind("tintra: ")),
+            "tintra: kitty: reloaded (kitty @ load-config)\n")
+      << "no reload hint after a reload: " << r.err;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(file(KITTY), "# mine\nfont_size 12\nbackground #0c0c10\ncolor1 #aa1111\n")
+      << "off a terminal the missing keys are not inserted";
+  EXPECT_EQ(file("kitty.args"), "@ load-config\n");
+  EXPECT_FALSE(exists("kill.args"));
+  EXPECT_EQ(file(STATE), "current = \"dusk\"\n");
+}
+
+TEST_F(UseCommand, KittyOfAKnownPidGetsSigusr1ThroughKill) {
+  sandbox.dir().write(KITTY, "background #000000\n");
+  // A process whose command name is "kitty": a sleeper started under that name.
+  const auto sleeper = (sandbox.dir() / "kitty").string();
+  std::filesystem::create_symlink("/bin/sleep", sleeper);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(sleeper.c_str(), "kitty", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The name changes at exec; wait for it without a clock.
+  const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+  while (read_file(comm) != "kitty\n")
+    ::sched_yield();
+  sandbox.set_env("KITTY_PID", std::to_string(pid));
+  const RunResult r = sandbox.run({"use", "dusk"});
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("kill.args"), "-USR1 " + std::to_string(pid) + "\n");
+  EXPECT_NE(r.err.find("tintra: kitty: reloaded (config re-read, pid " + std::to_string(pid) + ")"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(file(KITTY), "background #0c0c10\n");
+}
+
+TEST_F(UseCommand, GhosttyWithoutARunningAppGetsTheReloadHint) {
+  sandbox.dir().write(GHOSTTY, "font-size = 12\nbackground = #000000\npalette = 1=#111111\n");
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "ghostty", "--ghostty-in-place"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file(GHOSTTY), "font-size = 12\nbackground = #0c0c10\npalette = 1=#aa1111\n");
+  EXPECT_TRUE(r.err.starts_with("tintra: ghostty: pushed to " + path(GHOSTTY) + "\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(RELOAD_HINT)) << r.err;
+  EXPECT_FALSE(exists("kill.args"));
+}
+
+TEST_F(UseCommand, AlacrittyReloadsByItself) {
+  sandbox.dir().write(ALACRITTY, "[colors.primary]\nbackground = \"#000000\"\n");
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "alacritty"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file(ALACRITTY), "[colors.primary]\nbackground = \"#0c0c10\"\n");
+  EXPECT_EQ(r.err.find("reload your terminal"), std::string::npos) << r.err;
+}
+
+TEST_F(UseCommand, ABadValueIsWarnedAboutAndPushedGrey) {
+  sandbox.dir().write(KITTY, "background #000000\ncolor1 #111111\n");
+  sandbox.dir().write(THEMES + "odd.toml",
+                      theme_file("odd", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
+                                 {{"background", "#0c0c10"}, {"palette-1", "red"}}));
+  const RunResult r = sandbox.run({"use", "odd", "--to", "kitty"});
+  EXPECT_TRUE(r.err.starts_with("tintra: odd: palette-1 = 'red' is not a colour - ignored\n"))
+      << r.err;
+  EXPECT_EQ(file(KITTY), "background #0c0c10\ncolor1 #808080\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--config", "/etc/hostname"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "  current theme: dusk\n");
+  EXPECT_NE(r.err.find("/etc/hostname"), std::string::npos) << r.err;
+  EXPECT_EQ(file(STATE), "current = \"dusk\"\n");
+}
+
+TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
+  struct Case {
+    const char* typed;
+    bool inserted;
+  } cases[] = {
+      {"Y\n", true},  {"YES\n", true}, {"  yes \n", true}, {"ye\n", false},
+      {"n\n", false}, {"\n", false},   {"\x04", false},
+  };
+  for (const Case& c : cases) {
+    sandbox.dir().write(KITTY, "background #000000\n");
+    const PtyResult r = run_on_pty({"use", "dusk", "--to", "kitty", "--no-reload"}, env(),
+                                   sandbox.dir().str(), c.typed);
+    EXPECT_EQ(r.status, 0) << c.typed << r.err;
+    EXPECT_NE(r.screen.find("  current theme: dusk"), std::string::npos) << r.screen;
+    EXPECT_TRUE(r.err.starts_with("  kitty: insert 21 missing key(s) ("))
+        << "the question comes first, on standard error: " << r.err;
+    const std::string text = file(KITTY);
+    EXPECT_TRUE(text.starts_with("background #0c0c10\n")) << text;
+    EXPECT_EQ(text.find("color1 #aa1111") != std::string::npos, c.inserted) << c.typed << text;
+  }
+}
+
+TEST_F(UseCommand, TheQuestionShowsNoControlCharactersOfAPath) {
+  sandbox.dir().write("odd\x1b[1m.conf", "background #000000\n");
+  const PtyResult r =
+      run_on_pty({"use", "dusk", "--to", "kitty", "--config", "odd\x1b[1m.conf", "--no-reload"},
+                 env(), sandbox.dir().str(), "n\n");
+  EXPECT_NE(r.err.find("odd\xEF\xBF\xBD[1m.conf? [y/N] "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
+}  // namespace tintra::testing
