@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "app/prompts.hpp"
+#include "cli/session.hpp"
 #include "cli/target.hpp"
 #include "cli/write.hpp"
 #include "core/safe_text.hpp"
-#include "core/text.hpp"
 #include "library/backend.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
@@ -25,11 +25,8 @@ library::themes::Confirm ask_on(std::ostream& err) {
   return [&err](std::string_view question) {
     if (::isatty(STDIN_FILENO) != 1) return false;
     // The question names a configuration path, which may hold any byte.
-    const auto line =
-        app::prompts::read_prompt_line(core::text::terminal_safe(question), std::cin, err);
-    if (!line) return false;
-    const std::string answer = core::text::to_lower(core::text::trim(*line));
-    return answer == "y" || answer == "yes";
+    return answers_yes(
+        app::prompts::read_prompt_line(core::text::terminal_safe(question), std::cin, err));
   };
 }
 

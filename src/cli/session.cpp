@@ -1,0 +1,50 @@
+#include "cli/session.hpp"
+
+#include <unistd.h>
+
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/bundled.hpp"
+#include "library/themes/process.hpp"
+#include "library/themes/reload.hpp"
+
+namespace tintra::cli {
+
+SessionEffects system_effects() {
+  return {
+      .reload =
+          [](std::string_view terminal) {
+            return library::themes::reload_terminal_with(
+                terminal, library::themes::SystemReloader{}, "/proc");
+          },
+      .prompter = [] { return editor::seams::Prompter{}; },
+      .input_is_terminal = [] { return ::isatty(STDIN_FILENO) == 1; },
+  };
+}
+
+core::Slots to_slots(const core::SlotMap& colours) {
+  return library::backend::to_slots(colours);
+}
+
+core::SlotMap to_slotmap(const core::Slots& slots) {
+  core::SlotMap out;
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i)
+    out.emplace(core::SLOT_NAMES[i], slots[i]);
+  return out;
+}
+
+std::vector<editor::state::BundledTheme> bundled_preload() {
+  std::vector<editor::state::BundledTheme> out;
+  for (const std::string& name : library::bundled::list())
+    if (const auto colours = library::bundled::read(name))
+      out.push_back({name, to_slots(*colours)});
+  return out;
+}
+
+bool answers_yes(const std::optional<std::string>& answer) {
+  if (!answer) return false;
+  const std::string word = core::text::to_lower(core::text::trim(*answer));
+  return word == "y" || word == "yes";
+}
+
+}  // namespace tintra::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/slots.hpp"
+#include "editor/seams.hpp"
+#include "editor/state.hpp"
+#include "library/themes/push.hpp"
+
+// What the callbacks of one edit session share, and the few conversions between the library's
+// colour maps and the editor's 22-slot buffer. Nothing may reach the terminal while the
+// full-screen view is up, so the callbacks collect their reports here and the session prints
+// them once it has ended.
+namespace tintra::cli {
+
+// The records of one session, shared by every callback that writes them and read at its end.
+struct SessionRecords {
+  std::vector<std::string> push_log;     // the last push's report, then override removals
+  std::vector<std::string> library_log;  // load warnings, state and creation failures, warnings
+  bool failed = false;                   // the last push of a library theme reported a failure
+};
+using SharedRecords = std::shared_ptr<SessionRecords>;
+
+// What a session does to processes and to the terminal outside the full-screen view; tests
+// replace them.
+struct SessionEffects {
+  // Asks one terminal ("ghostty", "kitty", …) to re-read its configuration; the report line, or
+  // empty when nothing was asked.
+  library::themes::Reload reload;
+  // A new prompter that suspends the full-screen view while it reads one line.
+  std::function<editor::seams::Prompter()> prompter;
+  // Whether standard input is a terminal at this moment.
+  std::function<bool()> input_is_terminal;
+};
+
+// The effects of the running system: reload requests through the process table, questions on
+// the terminal the session runs in.
+SessionEffects system_effects();
+
+// The buffer of a colour map: each slot's value copied unchanged, "#808080" for a slot the map
+// lacks; keys that are no slot names are passed over.
+core::Slots to_slots(const core::SlotMap& colours);
+
+// All 22 slots of the buffer as a map.
+core::SlotMap to_slotmap(const core::Slots& slots);
+
+// The built-in themes the editor's picker offers, in the library's order; one that cannot be
+// read is left out.
+std::vector<editor::state::BundledTheme> bundled_preload();
+
+// Whether an answer to a y/N question means yes: "y" or "yes" in any letter case, white space
+// around allowed. No answer at all is no.
+bool answers_yes(const std::optional<std::string>& answer);
+
+}  // namespace tintra::cli

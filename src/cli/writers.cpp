@@ -1,0 +1,126 @@
+#include "cli/writers.hpp"
+
+#include <fmt/format.h>
+
+#include <expected>
+#include <optional>
+#include <utility>
+
+#include "core/safe_text.hpp"
+#include "core/text.hpp"
+#include "library/backend.hpp"
+#include "library/themes/file.hpp"
+#include "library/themes/listing.hpp"
+
+namespace tintra::cli {
+namespace {
+
+using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
+
+const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
+
+// A direct session: the configuration's own colour lines take the buffer.
+Outcome rewrite_config(const std::string& format, const std::string& path,
+                       const core::SlotMap& colours) {
+  if (auto written = library::backend::RealBackend::write(format, path, colours); !written)
+    return std::unexpected(written.error().message);
+  return editor::seams::WriteOutcome{};
+}
+
+// The colour lines that shadow an exported theme, as the editor's overrides dialog takes them.
+std::optional<editor::seams::OverridesReport> overrides_of(
+    const library::themes::PushResult& result) {
+  if (!result.shadowed) return std::nullopt;
+  return editor::seams::OverridesReport{core::text::lossy(result.shadowed->first),
+                                        result.shadowed->second};
+}
+
+// The push of a library theme, its report in the push log (emptied first) and its outcome in
+// the failure flag. Gives the push result, or the message of an unusable target list.
+std::expected<library::themes::PushResult, std::string> push_logged(
+    const core::SlotMap& colours, const PushSpec& push, const std::string& theme,
+    SessionRecords& records, const SessionEffects& effects,
+    const library::themes::Confirm& confirm) {
+  auto result = library::themes::push_with(
+      library::themes::push_ops_of<library::backend::RealBackend>(), colours,
+      push_options(push, theme), effects.reload, confirm, library::process_env);
+  if (!result) return result;
+  for (std::string& line : push_lines(*result))
+    records.push_log.push_back(std::move(line));
+  records.failed = result->failed;
+  return result;
+}
+
+}  // namespace
+
+editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRecords records,
+                                      SessionEffects effects) {
+  return [push = std::move(push), label = std::move(label), records = std::move(records),
+          effects = std::move(effects), warned_to = false,
+          warned_native = false](const std::optional<std::string>& theme, const std::string& target,
+                                 core::Slots slots) mutable -> Outcome {
+    const core::SlotMap colours = to_slotmap(slots);
+    if (!theme) {
+      if (!push.targets.empty() && !push.no_push && !warned_to) {
+        warned_to = true;
+        records->library_log.push_back(
+            "--to has no push target in a direct session - the config itself is written");
+      }
+      if (push.ghostty_native && !warned_native) {
+        warned_native = true;
+        records->library_log.push_back(
+            "--ghostty-native needs a theme to name a file after - a direct session writes the "
+            "config (N saves the buffer as a theme)");
+      }
+      return rewrite_config(label, target, colours);
+    }
+    if (auto saved = library::themes::save_with(*theme, colours, std::nullopt,
+                                                library::themes::system_now());
+        !saved)
+      return std::unexpected(saved.error());
+    records->push_log.clear();
+    records->failed = false;
+    if (push.no_push) {
+      records->push_log.push_back(NO_PUSH_LINE);
+      return editor::seams::WriteOutcome{fmt::format("saved {} (truth only)", *theme), {}};
+    }
+    // One prompter per push, alive only while the push may ask its question.
+    editor::seams::Prompter prompter = effects.prompter ? effects.prompter() : nullptr;
+    const library::themes::Confirm confirm = [&](std::string_view question) {
+      if (!prompter || !effects.input_is_terminal || !effects.input_is_terminal()) return false;
+      // The question names a configuration path, which may hold any byte.
+      return answers_yes(prompter(core::text::terminal_safe(question)));
+    };
+    const auto result = push_logged(colours, push, *theme, *records, effects, confirm);
+    if (!result) return std::unexpected(result.error());
+    if (result->failed)
+      return editor::seams::WriteOutcome{fmt::format("saved {} - push failed", *theme), {}};
+    return editor::seams::WriteOutcome{
+        fmt::format("saved {} \u2192 {}", *theme, pushed_names(result->pushed)),
+        overrides_of(*result)};
+  };
+}
+
+editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, SharedRecords records,
+                                        SessionEffects effects) {
+  return [push = std::move(push), label = std::move(label), records = std::move(records),
+          effects = std::move(effects)](const std::optional<std::string>& theme,
+                                        const std::string& target, core::Slots slots) -> Outcome {
+    const core::SlotMap colours = to_slotmap(slots);
+    if (!theme) return rewrite_config(label, target, colours);
+    records->push_log.clear();
+    records->failed = false;
+    if (push.no_push) {
+      records->push_log.push_back(NO_PUSH_LINE);
+      return editor::seams::WriteOutcome{"apply blocked (--no-push) - terminal unchanged", {}};
+    }
+    const auto result = push_logged(colours, push, *theme, *records, effects, {});
+    if (!result) return std::unexpected(result.error());
+    if (result->failed) return editor::seams::WriteOutcome{"applied (unsaved) - push failed", {}};
+    return editor::seams::WriteOutcome{
+        fmt::format("applied (unsaved) \u2192 {}", pushed_names(result->pushed)),
+        overrides_of(*result)};
+  };
+}
+
+}  // namespace tintra::cli

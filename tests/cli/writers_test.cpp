@@ -1,0 +1,232 @@
+// The save and apply writers of an edit session on temporary libraries and configurations, with
+// reloads and questions recorded instead of carried out.
+#include "cli/writers.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cli/session_support.hpp"
+#include "library/bundled.hpp"
+
+namespace tintra::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+using editor::seams::OverridesReport;
+using editor::seams::WriteOutcome;
+
+const std::string NO_PUSH = "no push requested (--no-push) - the terminal is unchanged";
+const std::string TO_WARNING =
+    "--to has no push target in a direct session - the config itself is written";
+const std::string NATIVE_WARNING =
+    "--ghostty-native needs a theme to name a file after - a direct session writes the config (N "
+    "saves the buffer as a theme)";
+
+class Writers : public ::testing::Test {
+ protected:
+  Writers() { home.add_theme("dusk", {}); }
+
+  editor::seams::SaveWriter save(cli::PushSpec push, const std::string& label = "theme dusk") {
+    return cli::save_writer(std::move(push), label, records, FakeEffects::of(fx));
+  }
+  editor::seams::ApplyWriter apply(cli::PushSpec push, const std::string& label = "theme dusk") {
+    return cli::apply_writer(std::move(push), label, records, FakeEffects::of(fx));
+  }
+  // One call on the library theme dusk with its colours.
+  std::expected<WriteOutcome, std::string> on_dusk(editor::seams::SaveWriter& writer) {
+    return writer(std::string("dusk"), home.theme("dusk"), cli::to_slots(dusk()));
+  }
+  std::string pushed_line() const { return "kitty: pushed to " + home.kitty(); }
+
+  SessionHome home;
+  std::shared_ptr<FakeEffects> fx = std::make_shared<FakeEffects>();
+  cli::SharedRecords records = std::make_shared<cli::SessionRecords>();
+};
+
+TEST_F(Writers, SavingWithNoPushWritesOnlyTheThemeFile) {
+  home.write(home.kitty(), kitty_text());
+  auto writer = save({.no_push = true});
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(on_dusk(writer), (WriteOutcome{"saved dusk (truth only)", {}}));
+  EXPECT_EQ(records->push_log, Lines{NO_PUSH}) << "the log holds the last save only";
+  EXPECT_FALSE(records->failed);
+  EXPECT_EQ(home.read(home.kitty()), kitty_text());
+  EXPECT_EQ(theme_key(home.read(home.theme("dusk")), "background"), "#200010");
+  EXPECT_EQ(fx->prompters, 0u);
+}
+
+TEST_F(Writers, SavingPushesAndKeepsOnlyTheLastReport) {
+  home.write(home.kitty(), kitty_text());
+  auto writer = save({});
+  records->push_log = {"stale"};
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(on_dusk(writer), (WriteOutcome{"saved dusk \u2192 kitty", {}}));
+  EXPECT_EQ(records->push_log,
+            (Lines{pushed_line(), "kitty: not carried by this config: cursor-text",
+                   "kitty: reloaded (fake)"}));
+  EXPECT_EQ(fx->reloads, (Lines{"kitty", "kitty"}));
+  EXPECT_NE(home.read(home.kitty()).find("background #200010\n"), std::string::npos);
+  EXPECT_EQ(fx->prompters, 2u) << "a fresh prompter for every push";
+
+  auto quiet = save({.reload = false});
+  EXPECT_EQ(on_dusk(quiet), (WriteOutcome{"saved dusk \u2192 kitty", {}}));
+  EXPECT_EQ(records->push_log.back(),
+            "reload your terminal to see it (alacritty reloads by itself)");
+}
+
+TEST_F(Writers, TheMissingKeysQuestionIsAnsweredOnTheTerminalOnly) {
+  const std::string question = "  kitty: insert 2 missing key(s) (foreground, cursor-text) into " +
+                               home.kitty() + "? [y/N] ";
+  struct Case {
+    std::optional<std::string> answer;
+    bool terminal;
+    bool inserted;
+  } cases[] = {
+      {"Y", true, true},   {"YES", true, true}, {"  yes \t", true, true},    {"ye", true, false},
+      {"no", true, false}, {"", true, false},   {std::nullopt, true, false}, {"y", false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.answer.value_or("(end of input)");
+    home.write(home.kitty(), kitty_text({"foreground"}));
+    fx->questions.clear();
+    fx->answers = {c.answer};
+    fx->terminal = c.terminal;
+    auto writer = save({});
+    EXPECT_TRUE(on_dusk(writer).has_value()) << label;
+    EXPECT_EQ(fx->questions, c.terminal ? Lines{question} : Lines{}) << label;
+    EXPECT_EQ(home.read(home.kitty()).find("foreground #200011") != std::string::npos, c.inserted)
+        << label;
+    const std::string not_carried = c.inserted ? "cursor-text" : "foreground, cursor-text";
+    EXPECT_EQ(records->push_log[c.inserted ? 2 : 1],
+              "kitty: not carried by this config: " + not_carried)
+        << label;
+  }
+}
+
+TEST_F(Writers, TheFailureFlagFollowsTheLastPush) {
+  auto save_kitty = save({.targets = {"kitty"}});
+  auto apply_kitty = apply({.targets = {"kitty"}});
+  auto apply_nothing = apply({.targets = {"kitty"}, .no_push = true});
+
+  EXPECT_EQ(on_dusk(save_kitty), (WriteOutcome{"saved dusk - push failed", {}}));
+  EXPECT_TRUE(records->failed);
+  EXPECT_EQ(records->push_log, Lines{"kitty: no kitty config with colours found"});
+
+  home.write(home.kitty(), kitty_text());
+  EXPECT_EQ(on_dusk(save_kitty), (WriteOutcome{"saved dusk \u2192 kitty", {}}));
+  EXPECT_FALSE(records->failed);
+
+  std::filesystem::remove(home.kitty());
+  EXPECT_EQ(on_dusk(apply_kitty), (WriteOutcome{"applied (unsaved) - push failed", {}}));
+  EXPECT_TRUE(records->failed);
+
+  EXPECT_EQ(on_dusk(apply_nothing),
+            (WriteOutcome{"apply blocked (--no-push) - terminal unchanged", {}}));
+  EXPECT_FALSE(records->failed);
+  EXPECT_EQ(records->push_log, Lines{NO_PUSH});
+}
+
+TEST_F(Writers, AThemeFileThatCannotBeWrittenLeavesTheRecords) {
+  records->push_log = {"earlier"};
+  records->failed = true;
+  auto writer = save({});
+  EXPECT_EQ(writer(std::string("no name"), "x", cli::to_slots(dusk())),
+            std::unexpected(std::string("invalid theme name")));
+  EXPECT_EQ(records->push_log, Lines{"earlier"});
+  EXPECT_TRUE(records->failed);
+}
+
+TEST_F(Writers, AnUnusableTargetListIsAFailureAfterTheThemeFileIsWritten) {
+  const std::string message = "unknown format 'wezterm' (choose from ghostty, kitty, alacritty)";
+  for (bool saving : {true, false}) {
+    records->push_log = {"earlier"};
+    records->failed = true;
+    auto writer = saving ? save({.targets = {"wezterm"}}) : apply({.targets = {"wezterm"}});
+    EXPECT_EQ(on_dusk(writer), std::unexpected(message));
+    EXPECT_EQ(records->push_log, Lines{});
+    EXPECT_FALSE(records->failed);
+  }
+  EXPECT_EQ(theme_key(home.read(home.theme("dusk")), "background"), "#200010");
+}
+
+TEST_F(Writers, ApplyingPushesWithoutTheThemeFileOrAQuestion) {
+  home.write(home.kitty(), kitty_text({"foreground"}));
+  const std::string before = home.read(home.theme("dusk"));
+  auto writer = apply({});
+  EXPECT_EQ(on_dusk(writer), (WriteOutcome{"applied (unsaved) \u2192 kitty", {}}));
+  EXPECT_EQ(home.read(home.theme("dusk")), before);
+  EXPECT_EQ(fx->prompters, 0u);
+  EXPECT_EQ(records->push_log,
+            (Lines{pushed_line(), "kitty: not carried by this config: foreground, cursor-text",
+                   "kitty: reloaded (fake)"}));
+}
+
+TEST_F(Writers, ShadowingColourLinesComeBackAsAnOverridesReport) {
+  home.write(home.ghostty(), "background = #000000\nforeground = #000000\n");
+  const OverridesReport report{home.ghostty(), {"background", "foreground"}};
+  const std::string exported = home.config() + "/ghostty/themes/dusk";
+  auto saving = save({.targets = {"ghostty"}, .ghostty_native = true});
+  EXPECT_EQ(on_dusk(saving), (WriteOutcome{"saved dusk \u2192 ghostty", report}));
+  EXPECT_TRUE(home.exists(exported));
+  auto applying = apply({.targets = {"ghostty"}, .ghostty_native = true});
+  EXPECT_EQ(on_dusk(applying), (WriteOutcome{"applied (unsaved) \u2192 ghostty", report}));
+}
+
+TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
+  struct Case {
+    cli::PushSpec push;
+    Lines warnings;
+  } cases[] = {
+      {{}, {}},
+      {{.targets = {"ghostty"}}, {TO_WARNING}},
+      {{.targets = {"ghostty"}, .no_push = true}, {}},
+      {{.targets = {"ghostty"}, .no_push = true, .ghostty_native = true}, {NATIVE_WARNING}},
+      {{.targets = {"ghostty"}, .ghostty_native = true}, {TO_WARNING, NATIVE_WARNING}},
+  };
+  for (const Case& c : cases) {
+    records = std::make_shared<cli::SessionRecords>();
+    records->push_log = {"untouched"};
+    auto saving = save(c.push, "kitty");
+    auto applying = apply(c.push, "kitty");
+    for (int i = 0; i < 3; ++i) {
+      home.write(home.kitty(), kitty_text());
+      EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+      EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
+      home.write(home.kitty(), kitty_text());
+      EXPECT_EQ(applying(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+      EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
+    }
+    EXPECT_EQ(records->library_log, c.warnings) << "each warning once per session";
+    EXPECT_EQ(records->push_log, Lines{"untouched"});
+    EXPECT_FALSE(records->failed);
+  }
+  EXPECT_TRUE(fx->reloads.empty());
+
+  const std::string missing = home.config() + "/nowhere/kitty.conf";
+  auto saving = save({}, "kitty");
+  EXPECT_EQ(saving(std::nullopt, missing, cli::to_slots(dusk())),
+            std::unexpected(std::string("No such file or directory")));
+  EXPECT_FALSE(home.exists(missing)) << "a direct save never creates the configuration";
+}
+
+TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {
+  const core::Slots grey = cli::to_slots({});
+  for (const std::string& value : grey)
+    EXPECT_EQ(value, "#808080");
+  const core::Slots odd = cli::to_slots({{"background", " #ABCDEF "}, {"palette-16", "#000000"}});
+  EXPECT_EQ(odd[core::index_of("background")], " #ABCDEF ");
+  EXPECT_EQ(cli::to_slotmap(odd).size(), core::SLOT_COUNT);
+  EXPECT_EQ(cli::to_slotmap(odd).at("background"), " #ABCDEF ");
+  EXPECT_EQ(cli::to_slots(cli::to_slotmap(cli::to_slots(dusk()))), cli::to_slots(dusk()));
+}
+
+TEST(BundledPreload, TheBuiltInThemesInTheLibrarysOrder) {
+  const auto preload = cli::bundled_preload();
+  ASSERT_EQ(preload.size(), 3u);
+  EXPECT_EQ(preload[0].name, "plain-light");
+  EXPECT_EQ(preload[1].name, "plain-dark");
+  EXPECT_EQ(preload[2].name, "nightspice");
+  EXPECT_EQ(preload[1].slots, cli::to_slots(*library::bundled::read("plain-dark")));
+}
+
+}  // namespace
+}  // namespace tintra::testing
