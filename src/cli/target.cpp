@@ -32,14 +32,13 @@ bool is_format_word(std::string_view word) {
   return std::ranges::find(format::FORMAT_NAMES, word) != format::FORMAT_NAMES.end();
 }
 
-// The terminal a fall-back seeds for when nothing names one: the most likely in detection order.
+}  // namespace
+
 std::string likely_format() {
   for (const std::string& word : library::detect::detect_order_in(format::FORMAT_NAMES))
     if (is_format_word(word)) return word;
   return "ghostty";
 }
-
-}  // namespace
 
 core::SlotMap config_colours(std::string_view format, std::string_view path) {
   core::SlotMap colours = RealBackend::read(format, path);

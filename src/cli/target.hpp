@@ -55,6 +55,10 @@ std::optional<Target> silent_terminal(const std::optional<std::string>& format,
 // use, else the one `--format` and `--config` name, else a file seeded with the built-in ramp.
 Target edit_direct_target(const Cli& cli);
 
+// The terminal that a configuration is made for when nothing names one: the first format word
+// of the detection order, else "ghostty".
+std::string likely_format();
+
 // The seeded target when no configuration with colours can be read: the ramp, in the format and
 // at the path that `--format` and `--config` name, or else detection suggests.
 Target no_target_fallback(const Cli& cli);

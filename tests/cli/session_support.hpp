@@ -21,7 +21,8 @@
 namespace tintra::testing {
 
 // A library home in which no terminal announces itself, so detection and the push see only the
-// configurations a test writes below the configuration home.
+// configurations a test writes below the configuration home (and Ghostty's shipped themes, if
+// the machine has any).
 struct SessionHome : LibraryHome {
   EnvGuard terminals{
       "GHOSTTY_RESOURCES_DIR",  "KITTY_WINDOW_ID",    "KITTY_LISTEN_ON",     "KITTY_PID",
@@ -30,12 +31,10 @@ struct SessionHome : LibraryHome {
 
   SessionHome() {
     for (const char* name :
-         {"KITTY_WINDOW_ID", "KITTY_LISTEN_ON", "KITTY_PID", "KITTY_CONFIG_DIRECTORY",
-          "KITTY_CONFIG_DIR", "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "TERM_PROGRAM",
-          "WEZTERM_EXECUTABLE", "WEZTERM_PANE", "XDG_CONFIG_DIRS"})
+         {"GHOSTTY_RESOURCES_DIR", "KITTY_WINDOW_ID", "KITTY_LISTEN_ON", "KITTY_PID",
+          "KITTY_CONFIG_DIRECTORY", "KITTY_CONFIG_DIR", "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET",
+          "TERM_PROGRAM", "WEZTERM_EXECUTABLE", "WEZTERM_PANE", "XDG_CONFIG_DIRS"})
       terminals.unset(name);
-    // Ghostty's shipped themes live here, in the temporary directory.
-    terminals.set("GHOSTTY_RESOURCES_DIR", (dir / "resources").string());
   }
 
   std::string kitty() const { return config() + "/kitty/kitty.conf"; }

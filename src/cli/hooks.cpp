@@ -1,0 +1,148 @@
+#include "cli/hooks.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "cli/target.hpp"
+#include "format/format.hpp"
+#include "library/backend.hpp"
+#include "library/detect/candidates.hpp"
+#include "library/detect/paths.hpp"
+#include "library/themes/listing.hpp"
+#include "library/themes/overrides.hpp"
+#include "library/themes/store.hpp"
+
+namespace tintra::cli {
+namespace {
+
+using library::backend::RealBackend;
+
+bool is_format_word(std::string_view word) {
+  return std::ranges::find(format::FORMAT_NAMES, word) != format::FORMAT_NAMES.end();
+}
+
+// The configuration a push can find for the format (any format when none is given), passing
+// over system files as the push does.
+library::detect::Resolution push_resolution(std::optional<std::string_view> format) {
+  return library::detect::resolve_inner<RealBackend>(format, std::nullopt, true,
+                                                     library::process_env);
+}
+
+// Creates the configuration when it is missing and gives it the theme's colours when it holds
+// none; the message when it cannot be made.
+std::optional<std::string> make_target(const std::string& format, const std::string& path,
+                                       const std::string& theme) {
+  const auto made =
+      library::detect::ensure_config_file<RealBackend>(format, path, theme, library::process_env);
+  if (!made) return made.error();
+  populate_empty_target(format, path, theme);
+  return std::nullopt;
+}
+
+// A library theme's check: the configurations its push is going to look for.
+std::optional<std::string> ensure_for_theme(const PushSpec& push, const std::string& theme) {
+  if (push.config) {
+    // The bytes as given: the push writes to exactly this file.
+    const std::string path = library::detect::expanduser(*push.config);
+    std::optional<std::string> format = push.format;
+    if (!format && !push.targets.empty()) format = push.targets.front();
+    if (!format) format = library::detect::infer_format<RealBackend>(path);
+    return make_target(format.value_or(likely_format()), path, theme);
+  }
+  if (!push.format && push.targets.empty()) {
+    const auto found = push_resolution(std::nullopt);
+    if (found.format && found.path) return std::nullopt;
+    const std::string format = likely_format();
+    return make_target(format, library::detect::default_config_path(format), theme);
+  }
+  std::vector<std::string> candidates = push.targets;
+  if (push.format && std::ranges::find(candidates, *push.format) == candidates.end())
+    candidates.push_back(*push.format);
+  for (const std::string& candidate : candidates) {
+    const auto found = push_resolution(candidate);
+    if (!found.format || !found.path) continue;
+    if (!RealBackend::read(*found.format, *found.path).empty() ||
+        library::detect::config_holds_colours<RealBackend>(*found.format, *found.path,
+                                                           library::process_env))
+      return std::nullopt;
+  }
+  const std::string& format = candidates.front();
+  return make_target(format, library::detect::default_config_path(format), theme);
+}
+
+}  // namespace
+
+editor::seams::DeleteOverrides delete_overrides_fn(SharedRecords records, bool reload,
+                                                   library::themes::Reload reloader) {
+  return [records = std::move(records), reload, reloader = std::move(reloader)](
+             const std::string& path) -> std::expected<std::string, std::string> {
+    const auto removed = library::themes::clear_ghostty_overrides(path);
+    if (!removed) return std::unexpected(removed.error().message);
+    if (*removed == 0) return fmt::format("no overrides left in {}", path);
+    records->push_log.push_back(
+        fmt::format("ghostty: removed {} override(s) from {}", *removed, path));
+    if (reload) {
+      std::string line = reloader("ghostty");
+      if (!line.empty()) records->push_log.push_back(std::move(line));
+    }
+    return fmt::format("removed {} override(s) from {} - theme now shows", *removed, path);
+  };
+}
+
+std::optional<std::string> ensure_push_target(const PushSpec& push,
+                                              const std::optional<std::string>& theme,
+                                              std::string_view push_label,
+                                              std::string_view target) {
+  if (theme) return push.no_push ? std::nullopt : ensure_for_theme(push, *theme);
+  // A direct session writes its own configuration; only one whose format was named, or that
+  // was seeded, is created here.
+  if (push_label.empty() || target.empty() || !is_format_word(push_label)) return std::nullopt;
+  const auto made = library::detect::ensure_config_file<RealBackend>(
+      push_label, target, std::nullopt, library::process_env);
+  if (!made) return made.error();
+  return std::nullopt;
+}
+
+editor::seams::EnsureTarget ensure_target_fn(PushSpec push) {
+  return [push = std::move(push)](const std::optional<std::string>& theme,
+                                  const std::string& push_label, const std::string& target) {
+    return ensure_push_target(push, theme, push_label, target);
+  };
+}
+
+std::string backup_path_of(std::string_view path) {
+  return std::string(path) + ".tintra.bak";
+}
+
+editor::seams::BackupHook backup_fn() {
+  return [made = false](const std::string& path) mutable {
+    if (made) return true;
+    // Copied beside the backup and renamed over it, so that a copy failing half-way leaves an
+    // earlier backup whole.
+    const std::string backup = backup_path_of(path);
+    const std::string partial = library::themes::temp_path(backup);
+    if (!library::backend::copy_file(path, partial) ||
+        std::rename(partial.c_str(), backup.c_str()) != 0) {
+      std::remove(partial.c_str());
+      return false;
+    }
+    made = true;
+    return true;
+  };
+}
+
+editor::seams::ImportWriter import_writer() {
+  return [](const std::string& name, const core::Slots& slots,
+            const std::string& origin) -> std::optional<std::string> {
+    const auto created = library::themes::create_with(name, to_slotmap(slots), origin, false,
+                                                      library::themes::system_now());
+    if (!created) return created.error();
+    return std::nullopt;
+  };
+}
+
+}  // namespace tintra::cli

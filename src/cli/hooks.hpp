@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/push.hpp"
+#include "cli/session.hpp"
+#include "editor/seams.hpp"
+
+// The smaller callbacks of an edit session: removing shadowing colour lines, making sure a
+// configuration exists to push into, backing up a directly edited configuration, and creating
+// the themes taken from the import browser.
+namespace tintra::cli {
+
+// Removes the colour lines of a Ghostty configuration that shadow an exported theme, notes the
+// removal in the push log and, with `reload`, asks Ghostty to re-read its configuration.
+editor::seams::DeleteOverrides delete_overrides_fn(SharedRecords records, bool reload,
+                                                   library::themes::Reload reloader);
+
+// Nothing when a save or apply of the theme (none in a direct session) has a configuration to
+// go to, creating one (and filling it from the theme) where the push would otherwise find none;
+// else the message that stops it.
+std::optional<std::string> ensure_push_target(const PushSpec& push,
+                                              const std::optional<std::string>& theme,
+                                              std::string_view push_label, std::string_view target);
+
+// `ensure_push_target` under these push settings, as the editor calls it.
+editor::seams::EnsureTarget ensure_target_fn(PushSpec push);
+
+// The file the backup of a configuration goes to: "{path}.tintra.bak".
+std::string backup_path_of(std::string_view path);
+
+// Copies a configuration to `backup_path_of` before a save; whether a backup exists. Once one
+// copy succeeded, later calls keep it: a save that failed half-way may have left the
+// configuration damaged, and the backup has to hold it as it was before the session wrote.
+editor::seams::BackupHook backup_fn();
+
+// Creates a library theme from an imported one, never replacing an existing theme.
+editor::seams::ImportWriter import_writer();
+
+}  // namespace tintra::cli
