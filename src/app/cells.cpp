@@ -63,6 +63,21 @@ render::Cell span_for(const render::Cell& cell, std::string_view fallback_bg, bo
   return out;
 }
 
+void append_text(render::CellRow& row, std::string_view text, std::string_view fg,
+                 std::string_view bg, bool bold) {
+  const std::string fore = colour_text(hex_color(fg));
+  const std::string back = colour_text(hex_color(bg));
+  for (const char32_t ch : core::text::decode(text)) {
+    render::Cell cell(ch, fore, back);
+    cell.bold = bold;
+    row.push_back(std::move(cell));
+  }
+}
+
+Line background_line(const core::Slots& slots) {
+  return Line{{}, colour_text(hex_color(render::slot_hex(slots, "background")))};
+}
+
 Line line_for(const render::CellRow& row, const core::Slots& slots) {
   const std::string_view fallback = render::slot_hex(slots, "background");
   std::array<std::string_view, WORDMARK_LEN> mark{};

@@ -50,6 +50,14 @@ std::string line_text(const Line& line);
 // when forced or already bold.
 render::Cell span_for(const render::Cell& cell, std::string_view fallback_bg, bool force_bold);
 
+// Appends one cell per character of the text in the colours given as slot texts (resolved
+// as `hex_color` reads them; "" is the default colour).
+void append_text(render::CellRow& row, std::string_view text, std::string_view fg,
+                 std::string_view bg, bool bold);
+
+// A line without cells whose own style is the theme background.
+Line background_line(const core::Slots& slots);
+
 // A row of cells as a line on the theme background; every run of the wordmark's six colours
 // (palette-9 to palette-14 in order) is drawn bold.
 Line line_for(const render::CellRow& row, const core::Slots& slots);

@@ -7,36 +7,17 @@ namespace tintra::app::panel {
 
 namespace {
 
-// A cell in the resolved colours a line carries.
-render::Cell cell_in(char32_t ch, std::string_view fg, std::string_view bg, bool bold) {
-  render::Cell cell(ch, cells::colour_text(cells::hex_color(fg)),
-                    cells::colour_text(cells::hex_color(bg)));
-  cell.bold = bold;
-  return cell;
-}
-
-void push_text(render::CellRow& row, std::string_view text, std::string_view fg,
-               std::string_view bg, bool bold) {
-  for (const char32_t ch : core::text::decode(text))
-    row.push_back(cell_in(ch, fg, bg, bold));
-}
-
-cells::Line background_line(const core::Slots& slots) {
-  return cells::Line{{},
-                     cells::colour_text(cells::hex_color(render::slot_hex(slots, "background")))};
-}
-
 // Two blank spans, the label padded to eight characters and two blank spans, all on the
 // selection background: twelve columns for the usual labels.
 void push_button(render::CellRow& row, std::string_view label, const core::Slots& slots) {
   const std::string_view back = render::slot_hex(slots, "selection-background");
   const std::string_view text = render::slot_hex(slots, "selection-foreground");
-  push_text(row, "  ", "", back, false);
+  cells::append_text(row, "  ", "", back, false);
   std::string padded = " " + std::string(label) + " ";
   for (std::size_t n = core::text::char_count(padded); n < 8; ++n)
     padded += ' ';
-  push_text(row, padded, text, back, true);
-  push_text(row, "  ", "", back, false);
+  cells::append_text(row, padded, text, back, true);
+  cells::append_text(row, "  ", "", back, false);
 }
 
 }  // namespace
@@ -47,9 +28,9 @@ cells::Block panel_block(std::string_view title, const core::Slots& slots) {
   const std::string back =
       cells::colour_text(cells::hex_color(render::slot_hex(slots, "background")));
   cells::Block block{muted, back, back, {}};
-  block.title.push_back(cell_in(U'─', muted, back, false));
-  push_text(block.title, " " + std::string(title) + " ", render::slot_hex(slots, "foreground"),
-            back, true);
+  cells::append_text(block.title, "─", muted, back, false);
+  cells::append_text(block.title, " " + std::string(title) + " ",
+                     render::slot_hex(slots, "foreground"), back, true);
   return block;
 }
 
@@ -63,9 +44,9 @@ cells::Line button_line(std::string_view label, std::size_t width, const core::S
   content += text;
   for (std::size_t n = before + chars; n < w; ++n)
     content += ' ';
-  cells::Line line = background_line(slots);
-  push_text(line.cells, content, render::slot_hex(slots, "selection-foreground"),
-            render::slot_hex(slots, "selection-background"), true);
+  cells::Line line = cells::background_line(slots);
+  cells::append_text(line.cells, content, render::slot_hex(slots, "selection-foreground"),
+                     render::slot_hex(slots, "selection-background"), true);
   return line;
 }
 
@@ -97,13 +78,13 @@ bool collapsible_enabled(const std::optional<std::string>& value) {
 
 FooterButtons import_footer_buttons(std::size_t width, const core::Slots& slots) {
   const std::string_view back = render::slot_hex(slots, "background");
-  cells::Line line = background_line(slots);
-  push_text(line.cells, " ", "", back, false);
+  cells::Line line = cells::background_line(slots);
+  cells::append_text(line.cells, " ", "", back, false);
   push_button(line.cells, "Import", slots);
-  push_text(line.cells, " ", "", back, false);
+  cells::append_text(line.cells, " ", "", back, false);
   push_button(line.cells, "Cancel", slots);
   do {
-    push_text(line.cells, " ", "", back, false);
+    cells::append_text(line.cells, " ", "", back, false);
   } while (line.cells.size() < width);
   return FooterButtons{std::move(line), ColumnRange{1, 13}, ColumnRange{14, 26}};
 }
