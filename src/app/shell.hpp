@@ -64,6 +64,11 @@ struct TopAreas {
 };
 TopAreas top_areas(const TopCache& cache);
 
+// A row of `width` characters holding a button `button_width` wide, one background space
+// before it when `inset`, background spaces after it.
+cells::Line button_row_in(std::size_t width, bool inset, std::size_t button_width,
+                          std::string_view label, const core::Slots& colours);
+
 // The stacked layout's panels, stacked from the top.
 struct StackedCache {
   cells::Lines top_lines;       // drawn only when there is no top strip
