@@ -101,6 +101,8 @@ void Shell::refresh(const Switches& switches) {
 
 void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Switches& switches) {
   const bool pad = !switched_off(switches.panel_pad);
+  std::optional<TopCache> strip = build_top(w, w >= MIN_PADDED_WIDTH && pad ? 1 : 0, switches);
+  if (try_side(std::move(strip), width_class(w), w, b, B, pad, switches)) return;
 
   // Stacked panels need the real terminal to hold them; below that the bare column is used.
   if (width < MIN_STACKED_WIDTH || height < MIN_STACKED_HEIGHT) {

@@ -89,18 +89,20 @@ TEST(RefreshTest, EveryRefreshStartsFromAClearedModel) {
   EXPECT_TRUE(shell.hits.empty());
 }
 
-TEST(RefreshTest, PanelsAreStackedWhenTheSideLayoutCannotBe) {
+TEST(RefreshTest, LayoutsAreTriedSideStackedBare) {
   struct Case {
     std::size_t width;
     std::size_t height;
     Mode mode;
   };
-  const Case cases[] = {
-      {80, 40, Mode::Stacked}, {41, 40, Mode::Bare}, {80, 16, Mode::Bare}, {42, 40, Mode::Stacked}};
+  const Case cases[] = {{80, 24, Mode::Stacked}, {41, 20, Mode::Bare},    {80, 16, Mode::Bare},
+                        {42, 20, Mode::Stacked}, {80, 40, Mode::Side},    {40, 24, Mode::Side},
+                        {200, 60, Mode::Side},   {160, 20, Mode::Stacked}};
   for (const Case& c : cases) {
     const Shell shell = refreshed(c.width, c.height, Switches{});
     EXPECT_EQ(shell.mode, c.mode) << c.width << "x" << c.height;
     EXPECT_EQ(shell.stacked.has_value(), c.mode == Mode::Stacked);
+    EXPECT_EQ(shell.side.has_value(), c.mode == Mode::Side);
     expect_fits(shell);
   }
 }
@@ -113,9 +115,9 @@ TEST(RefreshTest, PaddingNeedsFortyFourColumnsAndTheSwitch) {
     const Switches switches;
     std::size_t air;
   };
-  const Case cases[] = {{43, Switches{}, 0}, {60, no_pad, 0}};
+  const Case cases[] = {{43, Switches{}, 0}, {44, no_pad, 0}};
   for (const Case& c : cases) {
-    const Shell shell = refreshed(c.width, 40, c.switches);
+    const Shell shell = refreshed(c.width, 20, c.switches);
     ASSERT_TRUE(shell.stacked) << c.width;
     EXPECT_EQ(shell.stacked->air, c.air) << c.width;
   }
