@@ -2,20 +2,117 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "app/shell.hpp"
+#include "cli/adapters.hpp"
+#include "cli/hooks.hpp"
 #include "cli/write.hpp"
+#include "cli/writers.hpp"
+#include "core/text.hpp"
+#include "editor/imports.hpp"
+#include "editor/state.hpp"
 
 namespace tintra::cli {
+namespace {
 
-int run_editor(Target target, const PushSpec&, std::ostream&, std::ostream& err, bool interactive,
-               std::optional<app::shell::SessionRunner>) {
+// The import browser's sources, in the order it shows them.
+const std::vector<std::string> IMPORT_SOURCES = {"bundled", "ghostty", "kitty", "alacritty"};
+
+// The runner when the caller brings none.
+app::shell::SessionRunner default_runner() {
+  return [](std::unique_ptr<app::shell::Shell>)
+             -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {
+    return std::unexpected(std::string("the full-screen editor is not part of this build yet"));
+  };
+}
+
+// The editor over the target, with every callback of the session wired to the records.
+editor::state::EditorState editor_state(const Target& target, const PushSpec& push,
+                                        const SharedRecords& records,
+                                        const SessionEffects& effects) {
+  editor::state::EditorState state(to_slots(target.colours),
+                                   save_writer(push, target.label, records, effects));
+  state.apply_writer = apply_writer(push, target.label, records, effects);
+  state.delete_overrides = delete_overrides_fn(records, push.reload, effects.reload);
+  // Called only while a backup path is set, which a library theme never has.
+  state.backup_hook = backup_fn();
+  state.ensure_target = ensure_target_fn(push);
+  if (effects.prompter) {
+    state.hex_prompter = effects.prompter();
+    state.name_prompter = effects.prompter();
+  }
+  state.theme_name = target.name;
+  state.push_label = push_label(target, push);
+  state.target = core::text::lossy(target.path.string());
+  state.library = std::make_unique<CliLibrary>(records);
+  if (!target.name) state.backup_path = state.target;
+  state.seeded = target.seeded;
+  state.bundled = bundled_preload();
+  // A seeded buffer is the ramp, not anyone's theme: offer to make or import one first. An empty
+  // library offers the same through the setup menu.
+  if (target.seeded) {
+    if (!state.theme_name) {
+      state.no_theme_cursor = 0;
+      state.bundled_cursor.reset();
+    }
+  } else {
+    editor::state::enter_setup(state);
+  }
+  return state;
+}
+
+// A report line that ends in line breaks of its own: an empty line after it for each. Breaks
+// inside it (a path may hold any byte) stay harmless like every other control character.
+void write_report_line(std::ostream& out, std::string_view text) {
+  const std::size_t end = text.find_last_not_of('\n') + 1;
+  write_line(out, text.substr(0, end));
+  for (std::size_t i = end; i < text.size(); ++i)
+    write_raw(out, "\n");
+}
+
+}  // namespace
+
+std::string push_label(const Target& target, const PushSpec& push) {
+  if (push.format) return *push.format;
+  if (!push.targets.empty()) return push.targets.front();
+  return target.seeded ? target.label : std::string();
+}
+
+int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostream& err,
+               bool interactive, std::optional<app::shell::SessionRunner> runner,
+               const SessionEffects& effects) {
   if (!interactive) {
     const std::string command =
         target.name ? fmt::format("tintra edit {}", *target.name) : std::string("tintra edit");
     fail(err, fmt::format("not a terminal - run `{}` in a terminal", command));
     return 0;
   }
-  fail(err, "the full-screen editor is not part of this build yet");
-  return 1;
+  const auto records = std::make_shared<SessionRecords>();
+  editor::state::EditorState state = editor_state(target, push, records, effects);
+  editor::import::ImportState imports(IMPORT_SOURCES, std::make_unique<CliImportLibrary>(records));
+  auto shell =
+      std::make_unique<app::shell::Shell>(std::move(state), std::move(imports), import_writer());
+  shell->refresh();
+  app::shell::SessionRunner run = runner ? std::move(*runner) : default_runner();
+  auto ran = run(std::move(shell));
+  if (!ran) {
+    fail(err, ran.error());
+    return 1;
+  }
+  {
+    const auto report =
+        editor::state::report_session((*ran)->editor, records->push_log, records->library_log);
+    for (const std::string& line : report.lines)
+      write_report_line(out, line);
+    for (const std::string& note : report.notes)
+      write_line(err, note);
+  }
+  // Releases every callback and adapter; the records stay for the status.
+  ran->reset();
+  return records->failed ? 1 : 0;
 }
 
 }  // namespace tintra::cli

@@ -1,0 +1,214 @@
+// Edit sessions from target to report and exit status, with the full-screen loop replaced by a
+// runner that applies a few steps to the shell it is handed.
+#include "cli/edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "app/shell.hpp"
+#include "cli/run.hpp"
+#include "cli/session_support.hpp"
+#include "editor/keys.hpp"
+
+namespace tintra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Step = std::function<void(app::shell::Shell&)>;
+
+Step key(std::string name) {
+  return [name = std::move(name)](app::shell::Shell& shell) {
+    editor::keys::apply_key(shell.editor, name);
+  };
+}
+const std::string SAVE = "\x13";
+const std::string APPLY = "\x01";
+
+// What the runner saw of the shell it was handed.
+struct Seen {
+  bool called = false;
+  std::optional<std::string> theme_name;
+  std::string push_label;
+  std::string target;
+  std::optional<std::string> backup_path;
+  std::optional<std::size_t> no_theme_cursor;
+  std::optional<std::size_t> setup_cursor;
+  std::size_t bundled = 0;
+  std::size_t footer_rows = 0;
+  std::vector<std::string> import_sources;
+};
+
+class EditSession : public ::testing::Test {
+ protected:
+  EditSession() { home.add_theme("dusk", dusk()); }
+
+  app::shell::SessionRunner runner(std::vector<Step> steps) {
+    return [this, steps = std::move(steps)](std::unique_ptr<app::shell::Shell> shell)
+               -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {
+      seen.called = true;
+      const auto& state = shell->editor;
+      seen.theme_name = state.theme_name;
+      seen.push_label = state.push_label;
+      seen.target = state.target;
+      seen.backup_path = state.backup_path;
+      seen.no_theme_cursor = state.no_theme_cursor;
+      seen.setup_cursor = state.setup_cursor;
+      seen.bundled = state.bundled.size();
+      seen.footer_rows = shell->footer_lines.size();
+      seen.import_sources = shell->import.sources;
+      for (const Step& step : steps)
+        step(*shell);
+      return shell;
+    };
+  }
+
+  int edit(cli::Target target, const cli::PushSpec& push, std::vector<Step> steps,
+           bool interactive = true) {
+    return cli::run_editor(std::move(target), push, out, err, interactive, runner(std::move(steps)),
+                           FakeEffects::of(fx));
+  }
+  cli::Target dusk_target() {
+    std::ostringstream quiet;
+    return *cli::theme_target("dusk", quiet);
+  }
+  cli::Target kitty_target(bool seeded = false) {
+    return {std::nullopt, "kitty", home.kitty(),
+            seeded ? RAMP_COLOURS : core::SlotMap{{"palette-5", "#aa0000"}}, seeded};
+  }
+
+  SessionHome home;
+  std::shared_ptr<FakeEffects> fx = std::make_shared<FakeEffects>();
+  std::ostringstream out;
+  std::ostringstream err;
+  Seen seen;
+};
+
+TEST_F(EditSession, OffATerminalOnlyTheHintIsWritten) {
+  EXPECT_EQ(edit(dusk_target(), {}, {key(SAVE)}, false), 0);
+  EXPECT_EQ(err.str(), "tintra: not a terminal - run `tintra edit dusk` in a terminal\n");
+  EXPECT_EQ(edit(kitty_target(), {}, {key(SAVE)}, false), 0);
+  EXPECT_EQ(err.str(),
+            "tintra: not a terminal - run `tintra edit dusk` in a terminal\n"
+            "tintra: not a terminal - run `tintra edit` in a terminal\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(seen.called);
+  EXPECT_FALSE(home.exists(home.config() + "/tintra/state.toml"));
+  EXPECT_FALSE(home.exists(home.kitty()));
+}
+
+TEST_F(EditSession, ALibraryThemeQuitWithoutChanges) {
+  EXPECT_EQ(edit(dusk_target(), {}, {}), 0);
+  EXPECT_EQ(out.str(), "  no changes\n\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(seen.theme_name, "dusk");
+  EXPECT_EQ(seen.target, home.theme("dusk"));
+  EXPECT_EQ(seen.push_label, "");
+  EXPECT_EQ(seen.backup_path, std::nullopt);
+  EXPECT_EQ(seen.no_theme_cursor, std::nullopt);
+  EXPECT_EQ(seen.setup_cursor, std::nullopt);
+  EXPECT_EQ(seen.bundled, 3u);
+  EXPECT_GT(seen.footer_rows, 0u) << "laid out once before the runner";
+  EXPECT_EQ(seen.import_sources, (std::vector<std::string>{"bundled"}))
+      << "only sources with themes";
+}
+
+TEST_F(EditSession, TheExitStatusIsTheLastPushs) {
+  // kitty is always there to push to; alacritty comes and goes.
+  home.write(home.kitty(), kitty_text());
+  const auto add_alacritty = [this](app::shell::Shell&) {
+    home.write(home.alacritty(), "[colors.primary]\nbackground = \"#000000\"\n");
+  };
+  const auto drop_alacritty = [this](app::shell::Shell&) { fs::remove(home.alacritty()); };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    int status;
+  } cases[] = {
+      {"failed save, then a good save", {key(SAVE), add_alacritty, key(SAVE)}, 0},
+      {"good save, then a failed apply", {add_alacritty, key(SAVE), drop_alacritty, key(APPLY)}, 1},
+      {"failed save", {key(SAVE)}, 1},
+  };
+  for (Case& c : cases) {
+    fs::remove(home.alacritty());
+    out.str("");
+    err.str("");
+    EXPECT_EQ(edit(dusk_target(), {.targets = {"kitty", "alacritty"}}, std::move(c.steps)),
+              c.status)
+        << c.label;
+    EXPECT_EQ(out.str(), "  saved theme dusk  " + home.theme("dusk") + "\n\n") << c.label;
+  }
+  EXPECT_EQ(err.str(), "kitty: pushed to " + home.kitty() +
+                           "\nkitty: not carried by this config: cursor-text\nalacritty: no "
+                           "alacritty config with colours found\nkitty: reloaded (fake)\n");
+  EXPECT_EQ(seen.push_label, "kitty");
+}
+
+TEST_F(EditSession, NotesListThePushLogBeforeTheLibraryLog) {
+  const Step load_gone = [](app::shell::Shell& shell) { shell.editor.library->load("gone"); };
+  EXPECT_EQ(edit(dusk_target(), {.no_push = true}, {load_gone, key("w"), key(SAVE), key("w")}), 0);
+  EXPECT_EQ(out.str(), "  saved theme dusk  " + home.theme("dusk") + "\n\n");
+  EXPECT_EQ(err.str(),
+            "no push requested (--no-push) - the terminal is unchanged\nno such theme: gone\n");
+}
+
+TEST_F(EditSession, ADirectSessionBacksUpAndRewritesItsConfiguration) {
+  home.write(home.kitty(), "color5 #aa0000\n");
+  EXPECT_EQ(edit(kitty_target(), {.targets = {"ghostty"}}, {key("w"), key(SAVE), key(SAVE)}), 0);
+  EXPECT_EQ(out.str(), "  saved " + home.kitty() +
+                           "\n  backup of the pre-save state: " + home.kitty() +
+                           ".tintra.bak\n  reload your terminal to see the change\n\n");
+  EXPECT_EQ(err.str(),
+            "--to has no push target in a direct session - the config itself is written\n");
+  EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), "color5 #aa0000\n");
+  EXPECT_NE(home.read(home.kitty()), "color5 #aa0000\n");
+  EXPECT_EQ(seen.theme_name, std::nullopt);
+  EXPECT_EQ(seen.backup_path, home.kitty());
+  EXPECT_EQ(seen.push_label, "ghostty");
+  EXPECT_FALSE(home.exists(home.ghostty()));
+
+  out.str("");
+  err.str("");
+  EXPECT_EQ(edit(kitty_target(), {}, {}), 0);
+  EXPECT_EQ(seen.push_label, "") << "a configuration that was read";
+  EXPECT_EQ(out.str(), "  no changes\n\n");
+}
+
+TEST_F(EditSession, TheFirstOverlay) {
+  EXPECT_EQ(edit(kitty_target(true), {}, {}), 0);
+  EXPECT_EQ(seen.no_theme_cursor, 0u) << "even with themes in the library";
+  EXPECT_EQ(seen.setup_cursor, std::nullopt);
+  EXPECT_EQ(seen.push_label, "kitty");
+
+  fs::remove(home.theme("dusk"));
+  EXPECT_EQ(edit(kitty_target(), {}, {}), 0);
+  EXPECT_EQ(seen.no_theme_cursor, std::nullopt);
+  EXPECT_EQ(seen.setup_cursor, 0u) << "the library is empty";
+}
+
+TEST_F(EditSession, ARunnerFailureIsReportedWithoutAReport) {
+  const auto failing = [](std::unique_ptr<app::shell::Shell>)
+      -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {
+    return std::unexpected(std::string("cannot open /dev/tty"));
+  };
+  EXPECT_EQ(cli::run_editor(dusk_target(), {}, out, err, true, failing, FakeEffects::of(fx)), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "tintra: cannot open /dev/tty\n");
+}
+
+TEST_F(EditSession, NewOnATerminalOpensTheEditorBeforeItsSummary) {
+  EXPECT_EQ(cli::run({"tintra", "new", "mine"}, out, err, true, runner({key("w")})), 0);
+  EXPECT_EQ(out.str(), "  nothing saved - the buffer was discarded\n\n  new theme mine  " +
+                           home.theme("mine") + "\n  seeded from the built-in ramp\n\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(seen.theme_name, "mine");
+  EXPECT_EQ(seen.target, home.theme("mine"));
+
+  out.str("");
+  EXPECT_EQ(cli::run({"tintra", "edit", "mine"}, out, err, true, runner({})), 0);
+  EXPECT_EQ(out.str(), "  no changes\n\n");
+}
+
+}  // namespace
+}  // namespace tintra::testing
