@@ -64,6 +64,11 @@ struct TopAreas {
 };
 TopAreas top_areas(const TopCache& cache);
 
+// A row of `width` characters holding a button `button_width` wide, one background space
+// before it when `inset`, background spaces after it.
+cells::Line button_row_in(std::size_t width, bool inset, std::size_t button_width,
+                          std::string_view label, const core::Slots& colours);
+
 // The stacked layout's panels, stacked from the top.
 struct StackedCache {
   cells::Lines top_lines;       // drawn only when there is no top strip
@@ -190,7 +195,19 @@ class Shell {
   // The popup of the open overlay, and the import dialog.
   void refresh_popup();
   void refresh_import();
+
+ private:
+  // The panelled layouts in their order of preference (side, stacked, bare) for the capped
+  // area `w` by `b` and the real body height `B`.
+  void mount_panels(std::size_t w, std::size_t b, std::size_t B, const Switches& switches);
+
+  // At most one popup: the import dialog, else the open overlay.
+  void refresh_popups();
 };
+
+// Whether the padded stacked plan keeps everything the unpadded one shows: the same top part
+// kind, the same sections, none of them shorter.
+bool pad_keeps_content(const StackedPlan& unpadded, const StackedPlan& padded);
 
 // The frame request every layout composes: the editor's head label, the target as second header
 // when a library theme is open, the status, selection and undo depth, no hints, banner Auto.

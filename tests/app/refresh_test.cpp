@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/cells.hpp"
+#include "shell_support.hpp"
+
+namespace tintra::app::shell {
+namespace {
+
+Shell refreshed(std::size_t width, std::size_t height, const Switches& switches = {}) {
+  Shell shell = testing::make_shell();
+  shell.width = width;
+  shell.height = height;
+  shell.refresh(switches);
+  return shell;
+}
+
+Switches panels_off() {
+  Switches s;
+  s.panels = "0";
+  return s;
+}
+
+// No line of the model is wider than the screen.
+void expect_fits(const Shell& shell) {
+  for (const cells::Line& line : shell.body_lines)
+    EXPECT_LE(cells::line_width(line), shell.width);
+  for (const cells::Line& line : shell.footer_lines)
+    EXPECT_LE(cells::line_width(line), shell.width);
+  EXPECT_EQ(shell.body_lines.size() + shell.footer_lines.size(), shell.height);
+}
+
+TEST(RefreshTest, TooSmallShowsTheMessageAlone) {
+  struct Case {
+    std::size_t width;
+    std::size_t height;
+  };
+  for (const Case c : {Case{39, 50}, Case{40, 11}, Case{20, 5}}) {
+    const Shell shell = refreshed(c.width, c.height);
+    EXPECT_TRUE(shell.footer_lines.empty());
+    ASSERT_EQ(shell.body_lines.size(), c.height);
+    EXPECT_NE(cells::line_text(shell.body_lines[0]).find("terminal too small"),
+              std::string::npos)
+        << c.width;
+    EXPECT_EQ(shell.body_lines[0].cells.front().bg, "");
+    EXPECT_EQ(shell.body_lines[1].cells.front().bg, shell.editor.slots[16]);
+    EXPECT_TRUE(shell.hits.empty());
+    EXPECT_EQ(shell.mode, Mode::Bare);
+    expect_fits(shell);
+  }
+  EXPECT_TRUE(refreshed(30, 0).body_lines.empty());
+}
+
+TEST(RefreshTest, FooterNeedsFortyByThirteen) {
+  const Shell no_footer = refreshed(40, 12);
+  EXPECT_TRUE(no_footer.footer_lines.empty());
+  EXPECT_EQ(no_footer.body_lines.size(), 12u);
+  EXPECT_FALSE(no_footer.hits.empty());
+
+  Shell shell = testing::make_shell();
+  shell.width = 40;
+  shell.height = 13;
+  shell.editor.status = "saved";
+  shell.refresh(Switches{});
+  ASSERT_EQ(shell.footer_lines.size(), 1u);
+  EXPECT_EQ(shell.body_lines.size(), 12u);
+  EXPECT_EQ(cells::line_width(shell.footer_lines[0]), 40u);
+  EXPECT_TRUE(cells::line_text(shell.footer_lines[0]).starts_with("arrows move  w/e hue"));
+  expect_fits(shell);
+}
+
+TEST(RefreshTest, PanelsOffGivesTheBareLayoutAtFullWidth) {
+  const Shell shell = refreshed(200, 60, panels_off());
+  EXPECT_EQ(shell.mode, Mode::Bare);
+  EXPECT_FALSE(shell.top || shell.stacked || shell.side);
+  for (const cells::Line& line : shell.body_lines)
+    EXPECT_EQ(cells::line_width(line), 200u);
+  EXPECT_EQ(shell.section_rows.front().end, 200);
+  expect_fits(shell);
+}
+
+TEST(RefreshTest, EveryRefreshStartsFromAClearedModel) {
+  Shell shell = testing::make_shell();
+  shell.refresh(panels_off());
+  const std::size_t headers = shell.section_rows.size();
+  shell.refresh(panels_off());
+  EXPECT_EQ(shell.section_rows.size(), headers);
+  shell.width = 30;
+  shell.refresh(panels_off());
+  EXPECT_TRUE(shell.section_rows.empty());
+  EXPECT_TRUE(shell.hits.empty());
+}
+
+}  // namespace
+}  // namespace tintra::app::shell
