@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t MAX_AREA_WIDTH = 160;
 constexpr std::size_t MAX_AREA_HEIGHT = 50;
 constexpr std::size_t FOOTER_MIN_HEIGHT = 13;
+constexpr std::size_t MIN_STACKED_WIDTH = 42;
+constexpr std::size_t MIN_STACKED_HEIGHT = 17;
+constexpr std::size_t MIN_PADDED_WIDTH = 44;
 
 std::size_t minus(std::size_t a, std::size_t b) {
   return a > b ? a - b : 0;
@@ -97,9 +100,28 @@ void Shell::refresh(const Switches& switches) {
 }
 
 void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Switches& switches) {
-  (void)w;
-  (void)b;
-  refresh_bare(width, B, switches);
+  const bool pad = !switched_off(switches.panel_pad);
+
+  // Stacked panels need the real terminal to hold them; below that the bare column is used.
+  if (width < MIN_STACKED_WIDTH || height < MIN_STACKED_HEIGHT) {
+    refresh_bare(width, B, switches);
+    return;
+  }
+  std::optional<StackedPlan> unpadded = lay_stacked(w, b, 0, switches);
+  if (!unpadded) {
+    refresh_bare(width, B, switches);
+    return;
+  }
+  if (w < MIN_PADDED_WIDTH || !pad) {
+    mount_stacked(std::move(*unpadded), w, B, switches);
+    return;
+  }
+  std::optional<StackedPlan> padded = lay_stacked(w, b, 1, switches);
+  if (padded && pad_keeps_content(*unpadded, *padded)) {
+    mount_stacked(std::move(*padded), w, B, switches);
+  } else {
+    mount_stacked(std::move(*unpadded), w, B, switches);
+  }
 }
 
 void Shell::refresh_popups() {}

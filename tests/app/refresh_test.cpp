@@ -38,8 +38,7 @@ TEST(RefreshTest, TooSmallShowsTheMessageAlone) {
     const Shell shell = refreshed(c.width, c.height);
     EXPECT_TRUE(shell.footer_lines.empty());
     ASSERT_EQ(shell.body_lines.size(), c.height);
-    EXPECT_NE(cells::line_text(shell.body_lines[0]).find("terminal too small"),
-              std::string::npos)
+    EXPECT_NE(cells::line_text(shell.body_lines[0]).find("terminal too small"), std::string::npos)
         << c.width;
     EXPECT_EQ(shell.body_lines[0].cells.front().bg, "");
     EXPECT_EQ(shell.body_lines[1].cells.front().bg, shell.editor.slots[16]);
@@ -88,6 +87,38 @@ TEST(RefreshTest, EveryRefreshStartsFromAClearedModel) {
   shell.refresh(panels_off());
   EXPECT_TRUE(shell.section_rows.empty());
   EXPECT_TRUE(shell.hits.empty());
+}
+
+TEST(RefreshTest, PanelsAreStackedWhenTheSideLayoutCannotBe) {
+  struct Case {
+    std::size_t width;
+    std::size_t height;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {80, 40, Mode::Stacked}, {41, 40, Mode::Bare}, {80, 16, Mode::Bare}, {42, 40, Mode::Stacked}};
+  for (const Case& c : cases) {
+    const Shell shell = refreshed(c.width, c.height, Switches{});
+    EXPECT_EQ(shell.mode, c.mode) << c.width << "x" << c.height;
+    EXPECT_EQ(shell.stacked.has_value(), c.mode == Mode::Stacked);
+    expect_fits(shell);
+  }
+}
+
+TEST(RefreshTest, PaddingNeedsFortyFourColumnsAndTheSwitch) {
+  Switches no_pad;
+  no_pad.panel_pad = "0";
+  struct Case {
+    std::size_t width;
+    const Switches switches;
+    std::size_t air;
+  };
+  const Case cases[] = {{43, Switches{}, 0}, {60, no_pad, 0}};
+  for (const Case& c : cases) {
+    const Shell shell = refreshed(c.width, 40, c.switches);
+    ASSERT_TRUE(shell.stacked) << c.width;
+    EXPECT_EQ(shell.stacked->air, c.air) << c.width;
+  }
 }
 
 }  // namespace
