@@ -1,6 +1,14 @@
 #include "app/prompts.hpp"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include "app/debug.hpp"
 #include "core/text.hpp"
+#include "term/session.hpp"
 
 namespace tintra::app::prompts {
 namespace {
@@ -9,6 +17,46 @@ volatile std::sig_atomic_t interrupts_seen = 0;
 
 extern "C" void record_interrupt(int) {
   interrupts_seen = 1;
+}
+
+// Reads a terminal one byte at a time, so that nothing after the answer's line is taken away from
+// the session's own event reading.
+class TerminalReader : public std::streambuf {
+ public:
+  explicit TerminalReader(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override {
+    while (true) {
+      const ssize_t n = ::read(fd_, &byte_, 1);
+      if (n == 1) {
+        setg(&byte_, &byte_, &byte_ + 1);
+        return traits_type::to_int_type(byte_);
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return traits_type::eof();
+    }
+  }
+
+ private:
+  int fd_;
+  char byte_ = 0;
+};
+
+// Back to the terminal as it was before the session, for the length of one question. Each
+// switch goes through the session so that its crash handlers know what is on.
+void suspend(term::Session& session) {
+  (void)session.set_raw(false);
+  if (session.set_alternate_screen(false)) (void)session.set_mouse(false);
+  (void)session.set_cursor_visible(true);
+}
+
+// The full-screen view back; entering the alternate screen again makes the session's next draw
+// send every cell, because that screen comes back blank.
+void resume(term::Session& session) {
+  (void)session.set_raw(true);
+  if (session.set_alternate_screen(true)) (void)session.set_mouse(true);
+  (void)session.set_cursor_visible(false);
 }
 
 }  // namespace
@@ -40,6 +88,23 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
   if (!std::getline(input, line) || input.bad()) return std::nullopt;
   if (!core::text::is_valid_utf8(line)) return std::nullopt;
   return std::string(core::text::trim(line));
+}
+
+std::optional<std::string> suspending_prompter(std::string_view label) {
+  debug::emit(fmt::format("prompt '{}'", label));
+  term::Session* session = term::Session::current();
+  if (session == nullptr) return read_prompt_line(label, std::cin, std::cout);
+  suspend(*session);
+  std::optional<std::string> answer;
+  if (session->device().fd() == STDIN_FILENO) {
+    answer = read_prompt_line(label, std::cin, std::cout);
+  } else {
+    TerminalReader reader(session->device().fd());
+    std::istream input(&reader);
+    answer = read_prompt_line(label, input, std::cout);
+  }
+  resume(*session);
+  return answer;
 }
 
 }  // namespace tintra::app::prompts

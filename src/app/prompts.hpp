@@ -33,4 +33,12 @@ class InterruptCancel {
 std::optional<std::string> read_prompt_line(std::string_view label, std::istream& input,
                                             std::ostream& output);
 
+// The editor's prompter during a full-screen session: suspends the view (raw mode off, normal
+// screen, mouse reporting off, cursor shown), asks on the normal screen with the terminal's own
+// line editing, then brings the view back and has the next draw repaint every cell. The line is
+// read from the session's terminal (standard input unless that is not a terminal); without a
+// running session it simply asks on standard input and output. Terminal switching failures are
+// ignored: the question is still asked.
+std::optional<std::string> suspending_prompter(std::string_view label);
+
 }  // namespace tintra::app::prompts

@@ -20,6 +20,10 @@
 #include "render/cell.hpp"
 #include "render/frame.hpp"
 
+namespace tintra::term {
+class Buffer;
+}
+
 // The full-screen session object and the screen model that every refresh rebuilds from the
 // editor state, the import state and the terminal size. Drawing copies what the model holds;
 // the mouse code tests clicks against it.
@@ -169,6 +173,17 @@ class Shell {
   // environment switches once.
   void refresh();
   void refresh(const Switches& switches);
+
+  // Paints the model of the last refresh into a blank frame of the screen's size: the body or
+  // the panels, the footer, then the open popup over the dimmed screen. A frame of another size
+  // than the stored one is first recorded and laid out anew.
+  void render(term::Buffer& frame);
+
+  // Records the terminal size; a change is written to the debug log.
+  void set_size(std::uint16_t columns, std::uint16_t rows);
+
+  // Draws the top editor strip: its two text columns and the EDITOR panel.
+  static void render_top(term::Buffer& frame, const TopCache& cache, const core::Slots& colours);
 
   // The bare single column: the frame at `width` by `height` (the body height) from the top-left
   // corner, with collapsible live sections.

@@ -1,0 +1,56 @@
+#include "app/paint.hpp"
+
+#include <algorithm>
+
+namespace tintra::app::paint {
+
+cells::Rect clip(const term::Buffer& frame, const cells::Rect& area) {
+  cells::Rect out = area;
+  out.x = std::min(area.x, frame.width());
+  out.y = std::min(area.y, frame.height());
+  out.width = static_cast<std::uint16_t>(std::min<std::size_t>(area.width, frame.width() - out.x));
+  out.height =
+      static_cast<std::uint16_t>(std::min<std::size_t>(area.height, frame.height() - out.y));
+  return out;
+}
+
+void draw_lines(term::Buffer& frame, const cells::Rect& area, const cells::Lines& lines) {
+  const cells::Rect box = clip(frame, area);
+  for (std::size_t i = 0; i < lines.size() && i < box.height; ++i) {
+    const cells::Line& line = lines[i];
+    const auto y = static_cast<std::uint16_t>(box.y + i);
+    render::CellRow row = line.cells;
+    for (render::Cell& cell : row)
+      if (cell.bg.empty()) cell.bg = line.background;
+    const std::size_t used = frame.put_row(box.x, y, row, box.width);
+    if (line.background.empty()) continue;
+    for (std::size_t x = used; x < box.width; ++x)
+      frame.set(static_cast<std::uint16_t>(box.x + x), y, render::Cell(U' ', "", line.background));
+  }
+}
+
+void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background) {
+  const cells::Rect box = clip(frame, area);
+  for (std::uint16_t y = box.y; y < std::size_t(box.y) + box.height; ++y) {
+    for (std::size_t x = box.x; x < std::size_t(box.x) + box.width; ++x) {
+      render::Cell cell = frame.at(static_cast<std::uint16_t>(x), y);
+      cell.bg = std::string(background);
+      // A wide character recoloured recolours the blank it covers too; stepping over that blank
+      // keeps the character whole.
+      if (frame.set(static_cast<std::uint16_t>(x), y, cell) == 2) ++x;
+    }
+  }
+}
+
+void draw_block(term::Buffer& frame, const cells::Rect& area, const cells::Block& block) {
+  const cells::Rect box = clip(frame, area);
+  // A block cut by the frame's edge shows no border there: it is built one cell larger than the
+  // part that shows, so its far corners fall outside.
+  const std::size_t width = area.width > box.width ? box.width + 1u : area.width;
+  const std::size_t height = area.height > box.height ? box.height + 1u : area.height;
+  const render::CellRows rows = cells::block_rows(block, width, height);
+  for (std::size_t i = 0; i < box.height; ++i)
+    frame.put_row(box.x, static_cast<std::uint16_t>(box.y + i), rows[i], box.width);
+}
+
+}  // namespace tintra::app::paint

@@ -1,0 +1,88 @@
+#include <fmt/format.h>
+
+#include "app/debug.hpp"
+#include "app/paint.hpp"
+#include "app/panel.hpp"
+#include "app/shell.hpp"
+#include "term/buffer.hpp"
+
+namespace tintra::app::shell {
+
+namespace {
+
+std::string theme_background(const core::Slots& colours) {
+  return cells::colour_text(cells::hex_color(render::slot_hex(colours, "background")));
+}
+
+// A titled panel and its lines inside the border.
+void draw_panel(term::Buffer& frame, std::string_view title, const cells::Rect& area,
+                const cells::Lines& lines, const core::Slots& colours) {
+  paint::draw_block(frame, area, panel::panel_block(title, colours));
+  paint::draw_lines(frame, cells::inner(area), lines);
+}
+
+}  // namespace
+
+void Shell::set_size(std::uint16_t columns, std::uint16_t rows) {
+  if (columns == width && rows == height) return;
+  width = columns;
+  height = rows;
+  debug::emit(fmt::format("resize to {}x{}", columns, rows));
+}
+
+void Shell::render_top(term::Buffer& frame, const TopCache& cache, const core::Slots& colours) {
+  const TopAreas areas = top_areas(cache);
+  paint::draw_lines(frame, areas.left, cache.left_lines);
+  paint::draw_lines(frame, areas.middle, cache.middle_lines);
+  paint::draw_block(frame, areas.right, panel::panel_block("EDITOR", colours));
+  paint::draw_lines(frame, areas.right_inner, cache.right_lines);
+}
+
+void Shell::render(term::Buffer& frame) {
+  const std::uint16_t columns = frame.width();
+  const std::uint16_t rows = frame.height();
+  // A size change can reach the draw before its resize event has been handled.
+  if (columns != width || rows != height) {
+    set_size(columns, rows);
+    refresh();
+  }
+  const core::Slots& colours = editor.slots;
+  const std::size_t footer = footer_lines.size();
+  const auto body = static_cast<std::uint16_t>(rows > footer ? rows - footer : 0);
+  const cells::Rect body_area{0, 0, columns, body};
+
+  // The top strip, or else the layout's own header rows.
+  const auto draw_top = [&](const cells::Lines* own_top) {
+    if (top) {
+      render_top(frame, *top, colours);
+    } else if (own_top != nullptr && !own_top->empty()) {
+      paint::draw_lines(frame, cells::make_rect(0, 0, columns, own_top->size()), *own_top);
+    }
+  };
+  switch (mode) {
+    case Mode::Bare:
+      paint::draw_lines(frame, body_area, body_lines);
+      break;
+    case Mode::Stacked:
+      paint::fill(frame, body_area, theme_background(colours));
+      draw_top(stacked ? &stacked->top_lines : nullptr);
+      if (stacked && !stacked->theme_lines.empty())
+        draw_panel(frame, "THEME", stacked->theme_area, stacked->theme_lines, colours);
+      if (stacked && !stacked->examples_lines.empty())
+        draw_panel(frame, "EXAMPLES", stacked->examples_area, stacked->examples_lines, colours);
+      break;
+    case Mode::Side:
+      paint::fill(frame, body_area, theme_background(colours));
+      draw_top(side ? &side->top_lines : nullptr);
+      if (side) {
+        draw_panel(frame, "THEME", side->theme_area, side->theme_lines, colours);
+        draw_panel(frame, "EXAMPLES", side->live_area, side->live_lines, colours);
+      }
+      break;
+  }
+
+  if (footer > 0)
+    paint::draw_lines(frame, cells::make_rect(0, body, columns, footer), footer_lines);
+}
+
+}  // namespace tintra::app::shell
