@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/prompts.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
 #include "library/bundled.hpp"
@@ -17,7 +18,7 @@ SessionEffects system_effects() {
             return library::themes::reload_terminal_with(
                 terminal, library::themes::SystemReloader{}, "/proc");
           },
-      .prompter = [] { return editor::seams::Prompter{}; },
+      .prompter = [] { return editor::seams::Prompter(&app::prompts::suspending_prompter); },
       .input_is_terminal = [] { return ::isatty(STDIN_FILENO) == 1; },
   };
 }
