@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/target.hpp"
 #include "core/safe_text.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
@@ -19,11 +20,17 @@ using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
 
 const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
 
-// A direct session: the configuration's own colour lines take the buffer.
+// A direct session: the configuration's own colour lines take the buffer. A configuration
+// without any (one just created for a seeded session) would otherwise be "saved" untouched; it
+// gets a line for every slot instead.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const core::SlotMap& colours) {
-  if (auto written = library::backend::RealBackend::write(format, path, colours); !written)
+  using library::backend::RealBackend;
+  if (auto written = RealBackend::write(format, path, colours); !written)
     return std::unexpected(written.error().message);
+  if (config_colours(format, path).empty())
+    if (auto added = RealBackend::insert_missing(format, path, colours); !added)
+      return std::unexpected(added.error().message);
   return editor::seams::WriteOutcome{};
 }
 

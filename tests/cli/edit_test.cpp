@@ -187,6 +187,16 @@ TEST_F(EditSession, TheFirstOverlay) {
   EXPECT_EQ(seen.setup_cursor, 0u) << "the library is empty";
 }
 
+TEST_F(EditSession, ASeededDirectSessionCreatesItsConfigurationAtTheFirstSave) {
+  const Step save = [](app::shell::Shell& shell) { editor::keys::save_state(shell.editor); };
+  EXPECT_EQ(edit(kitty_target(true), {}, {save}), 0);
+  EXPECT_EQ(out.str(), "  saved " + home.kitty() + "\n  reload your terminal to see the change\n\n")
+      << "nothing to back up";
+  EXPECT_EQ(cli::config_colours("kitty", home.kitty()).at("background"),
+            RAMP_COLOURS.at("background"));
+  EXPECT_FALSE(home.exists(home.kitty() + ".tintra.bak"));
+}
+
 TEST_F(EditSession, ARunnerFailureIsReportedWithoutAReport) {
   const auto failing = [](std::unique_ptr<app::shell::Shell>)
       -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/session_support.hpp"
+#include "cli/target.hpp"
 #include "library/bundled.hpp"
 
 namespace tintra::testing {
@@ -200,6 +201,15 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
     EXPECT_FALSE(records->failed);
   }
   EXPECT_TRUE(fx->reloads.empty());
+
+  // A configuration without colour lines, as a seeded session creates it, gets every slot.
+  for (bool saving : {true, false}) {
+    home.write(home.kitty(), "font_size 12\n");
+    auto writer = saving ? save({}, "kitty") : apply({}, "kitty");
+    EXPECT_EQ(writer(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+    EXPECT_EQ(cli::config_colours("kitty", home.kitty()).size(), core::SLOT_COUNT - 1)
+        << "kitty has no key for cursor-text";
+  }
 
   const std::string missing = home.config() + "/nowhere/kitty.conf";
   auto saving = save({}, "kitty");
