@@ -126,6 +126,4 @@ void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Swit
   }
 }
 
-void Shell::refresh_popups() {}
-
 }  // namespace tintra::app::shell
