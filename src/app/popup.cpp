@@ -5,6 +5,7 @@
 #include "app/import_dialog.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/floor.hpp"
 #include "render/layout.hpp"
 
@@ -37,10 +38,6 @@ constexpr std::size_t IMPORT_MAX_WIDTH = 100;
 constexpr std::size_t IMPORT_MAX_LIST_HEIGHT = 28;
 constexpr std::size_t IMPORT_MAX_LIST_WIDTH = 34;
 constexpr std::size_t PREVIEW_MIN_WIDTH = 8;
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
 
 // Where a popup of content width `content` and `lines` lines sits on a `W` by `H` screen.
 struct Placement {
