@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+#include "app/cells.hpp"
+#include "core/slots.hpp"
+#include "render/cell.hpp"
+
+// Filler lines and cells of every layout, always on the theme background.
+namespace tintra::app::shell {
+
+// One span of max(width, 1) background spaces in the default foreground, on a background line.
+cells::Line blank_line(std::size_t width, const core::Slots& colours);
+
+// The row with `air` background spaces added on each side; unchanged with air 0.
+render::CellRow with_side_air(render::CellRow row, std::size_t air, const core::Slots& colours);
+
+// Each line widened with spaces on `background` to at least `width` columns (never cut), its
+// own style then set to that background.
+void pad_lines(cells::Lines& lines, const cells::Colour& background, std::size_t width);
+
+}  // namespace tintra::app::shell
