@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/panel.hpp"
+#include "app/sizes.hpp"
 #include "core/text.hpp"
 #include "render/examples.hpp"
 #include "render/floor.hpp"
@@ -21,10 +22,6 @@ constexpr std::string_view CURSOR_BG = "#0178d4";
 constexpr std::string_view CURSOR_TEXT = "#ddedf9";
 constexpr std::size_t MIN_POPUP = 24;
 constexpr char32_t LOWER_BLOCKS[] = {U'▁', U'▂', U'▃', U'▄', U'▅', U'▆', U'▇'};
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
 
 std::uint8_t blend(std::uint8_t back, std::uint8_t own) {
   return static_cast<std::uint8_t>((3 * unsigned(back) + 2 * unsigned(own)) / 5);
@@ -65,8 +62,8 @@ render::CellRow header_row(const editor::import::ImportState& state, const std::
 render::CellRow theme_row(const editor::import::ImportState& state,
                           const editor::import::EntryKey& key, bool on_cursor, std::size_t width,
                           const core::Slots& slots) {
-  const std::size_t n = minus(width, 5);
-  const std::size_t m = minus(width, 6);
+  const std::size_t n = shell::minus(width, 5);
+  const std::size_t m = shell::minus(width, 6);
   const auto found = state.names.find(key);
   const std::string name = found == state.names.end() ? key.second : found->second;
   std::string shown;
@@ -122,7 +119,7 @@ render::Cell dim_cell(const render::Cell& cell, const DimColours& colours) {
 }
 
 std::size_t clamp_width(std::size_t want, std::size_t avail) {
-  return std::max(std::min(avail, MIN_POPUP), std::min(minus(avail, 2), want));
+  return std::max(std::min(avail, MIN_POPUP), std::min(shell::minus(avail, 2), want));
 }
 
 cells::Block dialog_block(const core::Slots& slots) {

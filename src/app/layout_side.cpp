@@ -3,6 +3,7 @@
 #include "app/filler.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/floor.hpp"
 #include "render/grid.hpp"
 
@@ -14,18 +15,6 @@ constexpr std::size_t MIN_LIVE_ROWS = 17;
 constexpr std::size_t WIDE_THEME_ROWS = 17;
 constexpr std::size_t COMPACT_THEME_ROWS = 14;
 constexpr std::size_t PAD_SLACK = 6;
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
-
-std::uint16_t cut16(std::size_t value) {
-  return static_cast<std::uint16_t>(std::min<std::size_t>(value, 65535));
-}
-
-bool is_live(std::string_view name) {
-  return name == "examples" || name == "diff" || name == "sample";
-}
 
 // The rows backed to `width`, given their side air, then filled or cut to `count` rows.
 render::CellRows panel_rows(const render::CellRows& rows, std::size_t width, std::size_t air,
@@ -96,7 +85,7 @@ bool Shell::try_side(std::optional<TopCache> top_strip, const WidthClass& widths
   std::vector<SectionRow> headers;
   for (const render::frame::Section& section : sections) {
     const std::size_t end = std::min(section.first + section.count, live->size());
-    if (collapsible && is_live(section.name)) {
+    if (collapsible && is_live_section(section.name)) {
       const bool folded = collapsed.contains(section.name);
       headers.push_back(SectionRow{cut16(T + 1 + live_rows.size()), cut16(content_x),
                                    cut16(content_x + V), section.name});

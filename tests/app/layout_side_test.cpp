@@ -6,13 +6,7 @@
 namespace tintra::app::shell {
 namespace {
 
-Shell refreshed(std::size_t width, std::size_t height, const Switches& switches = {}) {
-  Shell shell = testing::make_shell();
-  shell.width = width;
-  shell.height = height;
-  shell.refresh(switches);
-  return shell;
-}
+using testing::refreshed;
 
 TEST(SideLayoutTest, ThemePanelFollowsTheWidthClass) {
   struct Case {
