@@ -10,13 +10,6 @@ namespace tintra::app::cells {
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 constexpr std::size_t WORDMARK_LEN = 6;
 
 }  // namespace
@@ -25,15 +18,10 @@ Colour hex_color(std::string_view text) {
   const std::size_t start = text.find_first_not_of('#');
   if (start == std::string_view::npos) return std::nullopt;
   text.remove_prefix(start);
-  if (text.size() != 6) return std::nullopt;
-  std::array<std::uint8_t, 3> channels{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const int high = hex_digit(text[2 * i]);
-    const int low = hex_digit(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    channels[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return Rgb8{channels[0], channels[1], channels[2]};
+  if (text.size() != 6 || !std::ranges::all_of(text, core::text::is_ascii_hex)) return std::nullopt;
+  const core::Rgb rgb = core::hex_to_rgb(text);
+  return Rgb8{static_cast<std::uint8_t>(rgb.red), static_cast<std::uint8_t>(rgb.green),
+              static_cast<std::uint8_t>(rgb.blue)};
 }
 
 std::string colour_text(const Colour& colour) {

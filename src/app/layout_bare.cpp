@@ -3,6 +3,7 @@
 #include "app/filler.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/layout.hpp"
 #include "render/sample.hpp"
 
@@ -11,14 +12,6 @@ namespace tintra::app::shell {
 namespace {
 
 constexpr std::size_t GUTTER = 2;
-
-std::uint16_t cut16(std::size_t value) {
-  return static_cast<std::uint16_t>(std::min<std::size_t>(value, 65535));
-}
-
-bool is_live(std::string_view name) {
-  return name == "examples" || name == "diff" || name == "sample";
-}
 
 }  // namespace
 
@@ -48,7 +41,7 @@ void Shell::refresh_bare(std::size_t width, std::size_t height, const Switches& 
   for (std::size_t r = 0; r < n;) {
     if (collapsible && owner[r]) {
       const render::frame::Section& section = out.sections[*owner[r]];
-      if (is_live(section.name) && r == section.first) {
+      if (is_live_section(section.name) && r == section.first) {
         const bool folded = collapsed.contains(section.name);
         section_rows.push_back(SectionRow{cut16(emitted.size()), 0, cut16(width), section.name});
         emitted.push_back(panel::live_header_row(section.name, folded, slots));

@@ -3,6 +3,7 @@
 #include "app/filler.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/floor.hpp"
 #include "render/grid.hpp"
 #include "render/sample.hpp"
@@ -17,14 +18,6 @@ constexpr std::size_t FRAME_HEIGHT_SLACK = 5;
 constexpr std::size_t TRIES = 3;
 
 enum class Group { Top, Theme, Examples, Left };
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
-
-bool is_live(std::string_view name) {
-  return name == "examples" || name == "diff" || name == "sample";
-}
 
 const render::frame::Section* first_named(const std::vector<render::frame::Section>& sections,
                                           std::string_view name) {
@@ -44,7 +37,7 @@ Group group_of(std::string_view name, bool selected_top) {
   if (name == "header") return Group::Top;
   if (name == "selected") return selected_top ? Group::Top : Group::Theme;
   if (name == "palette" || name == "interface") return Group::Theme;
-  if (is_live(name)) return Group::Examples;
+  if (is_live_section(name)) return Group::Examples;
   if (name == "hints" || name == "status") return Group::Left;
   return Group::Top;
 }
@@ -58,10 +51,6 @@ void append_rows(render::CellRows& out, const render::CellRows& rows, std::size_
 
 render::frame::Hit moved(const render::frame::Hit& hit, std::size_t row, std::size_t shift) {
   return render::frame::Hit{row, hit.x0 + shift, hit.x1 + shift, hit.slot};
-}
-
-std::uint16_t cut16(std::size_t value) {
-  return static_cast<std::uint16_t>(std::min<std::size_t>(value, 65535));
 }
 
 }  // namespace
@@ -81,7 +70,7 @@ std::optional<StackedPlan> Shell::lay_stacked(std::size_t width, std::size_t hei
     std::optional<TopCache> strip = build_top(width, air, switches);
     const std::size_t top_height = strip ? strip->rows : frame_top;
     const bool live = std::ranges::any_of(
-        out.sections, [](const render::frame::Section& s) { return is_live(s.name); });
+        out.sections, [](const render::frame::Section& s) { return is_live_section(s.name); });
     const std::size_t extra = minus(top_height, frame_top) + (live ? 4 : 2);
     if (h + extra <= height)
       return StackedPlan{std::move(out.rows),

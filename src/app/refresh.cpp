@@ -5,6 +5,7 @@
 #include "app/filler.hpp"
 #include "app/footer.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/floor.hpp"
 
 namespace tintra::app::shell {
@@ -17,10 +18,6 @@ constexpr std::size_t FOOTER_MIN_HEIGHT = 13;
 constexpr std::size_t MIN_STACKED_WIDTH = 42;
 constexpr std::size_t MIN_STACKED_HEIGHT = 17;
 constexpr std::size_t MIN_PADDED_WIDTH = 44;
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
 
 // Section name to row count, a later entry of a name replacing an earlier one.
 std::map<std::string, std::size_t, std::less<>> section_counts(const StackedPlan& plan) {
@@ -101,6 +98,8 @@ void Shell::refresh(const Switches& switches) {
 
 void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Switches& switches) {
   const bool pad = !switched_off(switches.panel_pad);
+  std::optional<TopCache> strip = build_top(w, w >= MIN_PADDED_WIDTH && pad ? 1 : 0, switches);
+  if (try_side(std::move(strip), width_class(w), w, b, B, pad, switches)) return;
 
   // Stacked panels need the real terminal to hold them; below that the bare column is used.
   if (width < MIN_STACKED_WIDTH || height < MIN_STACKED_HEIGHT) {
@@ -123,7 +122,5 @@ void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Swit
     mount_stacked(std::move(*unpadded), w, B, switches);
   }
 }
-
-void Shell::refresh_popups() {}
 
 }  // namespace tintra::app::shell

@@ -3,6 +3,7 @@
 #include "app/filler.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
+#include "app/sizes.hpp"
 #include "render/floor.hpp"
 #include "render/grid.hpp"
 #include "render/hsv.hpp"
@@ -14,10 +15,6 @@ namespace {
 constexpr std::size_t MIN_STRIP_ROWS = 6;
 constexpr std::size_t MIN_CHIPS = 7;
 constexpr std::size_t AXIS_LABEL = 10;
-
-std::size_t minus(std::size_t a, std::size_t b) {
-  return a > b ? a - b : 0;
-}
 
 }  // namespace
 

@@ -55,4 +55,13 @@ inline Shell make_shell(std::size_t kitty_count = 5) {
   return Shell(std::move(state), std::move(import), editor::seams::ImportWriter{});
 }
 
+// A fresh shell refreshed for a terminal of the given size.
+inline Shell refreshed(std::size_t width, std::size_t height, const Switches& switches = {}) {
+  Shell shell = make_shell();
+  shell.width = width;
+  shell.height = height;
+  shell.refresh(switches);
+  return shell;
+}
+
 }  // namespace tintra::app::shell::testing

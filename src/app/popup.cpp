@@ -1,0 +1,236 @@
+#include <algorithm>
+
+#include "app/filler.hpp"
+#include "app/footer.hpp"
+#include "app/import_dialog.hpp"
+#include "app/panel.hpp"
+#include "app/shell.hpp"
+#include "app/sizes.hpp"
+#include "render/floor.hpp"
+#include "render/layout.hpp"
+
+namespace tintra::app::shell {
+
+namespace {
+
+using footer::Hint;
+
+const std::vector<Hint> THEMES_HINTS = {{"arrows", "move"},
+                                        {"Enter", "use"},
+                                        {"n", "new from buffer"},
+                                        {"N", "save as new"},
+                                        {"t / Esc", "back"}};
+const std::vector<Hint> OVERRIDES_HINTS = {
+    {"arrows", "move"}, {"Enter", "choose"}, {"y", "delete"}, {"n / Esc", "keep"}};
+const std::vector<Hint> SETUP_HINTS = {
+    {"arrows", "move"}, {"Enter", "choose"}, {"i", "import"}, {"n", "new"}, {"Esc", "quit"}};
+const std::vector<Hint> NAMING_HINTS = {{"type", "name"}, {"Enter", "save"}, {"Esc", "back"}};
+const std::vector<Hint> NO_THEME_HINTS = {
+    {"arrows", "move"}, {"Enter", "choose"}, {"c", "create"}, {"i", "import"}, {"Esc", "quit"}};
+const std::vector<Hint> PICKER_HINTS = {{"arrows", "move"}, {"Enter", "use"}, {"Esc", "back"}};
+const std::vector<Hint> IMPORT_HINTS = {{"space", "toggle"}, {"a", "all visible"},
+                                        {"n", "clear"},      {"arrows", "move"},
+                                        {"Enter", "import"}, {"Esc", "cancel"}};
+
+constexpr std::size_t FOOTER_ESTIMATE_WIDTH = 60;
+constexpr std::size_t THEMES_MAX_ROWS = 18;
+constexpr std::size_t IMPORT_MAX_WIDTH = 100;
+constexpr std::size_t IMPORT_MAX_LIST_HEIGHT = 28;
+constexpr std::size_t IMPORT_MAX_LIST_WIDTH = 34;
+constexpr std::size_t PREVIEW_MIN_WIDTH = 8;
+
+// Where a popup of content width `content` and `lines` lines sits on a `W` by `H` screen.
+struct Placement {
+  std::size_t x;
+  std::size_t y;
+  std::size_t width;   // inside the border
+  std::size_t height;  // inside the border
+};
+
+// Centres the box, cuts the lines to the rows inside it, fills and pads them to its width.
+Placement place(cells::Lines& lines, std::size_t content, std::size_t W, std::size_t H,
+                const core::Slots& colours) {
+  const std::size_t outer_width = std::min(W, content + 2);
+  const std::size_t outer_height = std::min(H, lines.size() + 2);
+  const Placement at{minus(W, content + 2) / 2, minus(H, lines.size() + 2) / 2,
+                     minus(outer_width, 2), minus(outer_height, 2)};
+  if (lines.size() > at.height) lines.resize(at.height);
+  while (lines.size() < at.height)
+    lines.push_back(blank_line(at.width, colours));
+  pad_lines(lines, cells::hex_color(render::slot_hex(colours, "background")), at.width);
+  return at;
+}
+
+cells::Line too_small_line(std::size_t width) {
+  return cells::Line{render::plain(render::row_text(render::floor::too_small_frame(width))), ""};
+}
+
+}  // namespace
+
+void Shell::refresh_popups() {
+  if (import_open) {
+    refresh_import();
+  } else {
+    refresh_popup();
+  }
+}
+
+void Shell::refresh_popup() {
+  const std::size_t W = width;
+  const std::size_t H = height;
+  const core::Slots colours = editor.slots;
+  const std::string status = editor.status;
+
+  const std::vector<Hint>* hints = nullptr;
+  std::size_t want = 44;
+  PopupKind kind = PopupKind::NoTheme;
+  if (editor.no_theme_cursor) {
+    hints = editor.bundled_cursor ? &PICKER_HINTS : &NO_THEME_HINTS;
+    want = 48;
+  } else if (editor.setup_cursor) {
+    hints = editor.name_entry ? &NAMING_HINTS : &SETUP_HINTS;
+    kind = PopupKind::Setup;
+  } else if (editor.overrides) {
+    hints = &OVERRIDES_HINTS;
+    want = 60;
+    kind = PopupKind::Overrides;
+  } else if (editor.theme_list) {
+    hints = &THEMES_HINTS;
+    kind = PopupKind::Themes;
+  } else {
+    return;
+  }
+
+  const std::size_t P = dialog::clamp_width(want, W);
+  const std::size_t f =
+      footer::fold_footer(*hints, status, std::min(W, FOOTER_ESTIMATE_WIDTH)).size();
+  const std::size_t chrome = f + 2 + (f == 0 ? 1 : 0);
+  std::size_t r = std::max<std::size_t>(minus(H, chrome), 1);
+  if (kind == PopupKind::Themes) r = H > chrome ? std::min(H - chrome, THEMES_MAX_ROWS) : 1;
+
+  editor::dialogs::Lines body;
+  if (editor.no_theme_cursor && editor.bundled_cursor) {
+    std::vector<std::string> names;
+    for (const editor::state::BundledTheme& theme : editor.bundled)
+      names.push_back(theme.name);
+    body = editor::dialogs::no_theme_bundled_lines(names, *editor.bundled_cursor, P, r, status,
+                                                   colours, false);
+  } else if (editor.no_theme_cursor) {
+    body = editor::dialogs::no_theme_lines(*editor.no_theme_cursor, P, r, status, colours,
+                                           editor.push_label, false);
+  } else if (editor.setup_cursor) {
+    body = editor::dialogs::setup_lines(*editor.setup_cursor, P, r, status, colours,
+                                        editor.name_entry, false);
+  } else if (editor.overrides) {
+    body = editor::dialogs::overrides_lines(editor.overrides->path, editor.overrides->keys,
+                                            editor.overrides_cursor, P, r, status, colours, false);
+  } else {
+    const editor::state::PickerFrame picker =
+        editor.picker_frame().value_or(editor::state::PickerFrame{});
+    body = editor::dialogs::theme_lines(picker.names, picker.cursor, picker.current, P, r, status,
+                                        colours, false);
+  }
+
+  cells::Lines lines = cells::render_rows(body.rows, colours);
+  for (cells::Line& line : footer::bar_lines(*hints, status, P, colours))
+    lines.push_back(std::move(line));
+  const Placement at = place(lines, P, W, H, colours);
+
+  popup_lines = std::move(lines);
+  PopupLayout layout;
+  layout.rows = std::move(body.targets);
+  layout.x = at.x;
+  layout.y = at.y;
+  layout.width = at.width;
+  layout.height = popup_lines.size();
+  layout.kind = kind;
+  popup = std::move(layout);
+}
+
+void Shell::refresh_import() {
+  const std::size_t W = width;
+  const std::size_t H = height;
+  const core::Slots colours = editor.slots;
+
+  if (W < render::floor::MIN_WIDTH || H < render::floor::MIN_HEIGHT) {
+    popup_lines = {too_small_line(W)};
+    PopupLayout layout;
+    layout.width = W;
+    layout.height = 1;
+    layout.bare = true;
+    layout.kind = PopupKind::Import;
+    popup = std::move(layout);
+    return;
+  }
+
+  const std::size_t C = std::min(minus(W, 2), IMPORT_MAX_WIDTH);
+  const std::size_t list_base = std::min(minus(H, 2), IMPORT_MAX_LIST_HEIGHT);
+  cells::Lines bar = footer::bar_lines(IMPORT_HINTS, dialog::import_count_text(import), C, colours);
+  const std::size_t v = std::max<std::size_t>(minus(list_base, bar.size() + 1), 1);
+  const std::size_t list_width = std::min(minus(C, PREVIEW_MIN_WIDTH), IMPORT_MAX_LIST_WIDTH);
+  const std::size_t preview_width = C - list_width;
+  const std::size_t t = dialog::import_column_height(import);
+
+  // Keep the cursor's row in view; a freshly opened list starts one row down when it scrolls.
+  std::size_t offset = import_scroll.value_or(t > v ? 1 : 0);
+  if (const std::optional<std::size_t> y = dialog::import_cursor_y(import)) {
+    if (*y < offset) {
+      offset = *y;
+    } else if (*y + 1 > offset + v) {
+      offset = *y + 1 - v;
+    }
+  }
+  offset = std::min(offset, minus(t, v));
+  import_scroll = offset;
+
+  dialog::ImportBody body = dialog::import_body(import, list_width, offset, v, colours);
+  std::string title;
+  if (const std::optional<editor::import::EntryKey> cursor = editor::import::cursor_id(import))
+    if (const auto name = import.names.find(*cursor); name != import.names.end())
+      title = name->second;
+  const core::Slots candidate = editor::import::cursor_slots(import);
+  const render::CellRows preview =
+      dialog::import_preview(title, candidate, colours, preview_width, v);
+
+  const std::string_view back = render::slot_hex(colours, "background");
+  render::CellRows joined;
+  for (std::size_t i = 0; i < std::min(body.rows.size(), preview.size()); ++i) {
+    render::CellRow row = body.rows[i];
+    render::append(row, preview[i]);
+    row = render::layout::clip_row(row, C);
+    for (std::size_t used = render::layout::row_width(row); used < C; ++used)
+      row.emplace_back(U' ', "", back);
+    joined.push_back(std::move(row));
+  }
+
+  cells::Lines lines = cells::render_rows(joined, colours);
+  const std::vector<std::optional<dialog::ScrollMark>> marks =
+      dialog::import_scrollbar(t, v, offset);
+  for (std::size_t i = 0; i < std::min(lines.size(), marks.size()); ++i)
+    if (marks[i]) dialog::apply_import_thumb(lines[i], *marks[i], list_width, colours);
+  for (cells::Line& line : bar)
+    lines.push_back(std::move(line));
+  panel::FooterButtons buttons = panel::import_footer_buttons(C, colours);
+  lines.push_back(std::move(buttons.line));
+
+  const Placement at = place(lines, C, W, H, colours);
+  const std::size_t button_row = at.y + 1 + minus(at.height, 1);
+  const auto button = [&](const panel::ColumnRange& range) {
+    return cells::make_rect(at.x + 1 + range.first, button_row, minus(range.end, range.first), 1);
+  };
+
+  popup_lines = std::move(lines);
+  PopupLayout layout;
+  layout.actions = std::move(body.keys);
+  layout.groups = std::move(body.groups);
+  layout.x = at.x;
+  layout.y = at.y;
+  layout.width = at.width;
+  layout.height = popup_lines.size();
+  layout.import_button = button(buttons.import);
+  layout.cancel_button = button(buttons.cancel);
+  layout.kind = PopupKind::Import;
+  popup = std::move(layout);
+}
+
+}  // namespace tintra::app::shell
