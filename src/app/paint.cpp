@@ -1,6 +1,9 @@
 #include "app/paint.hpp"
 
 #include <algorithm>
+#include <optional>
+
+#include "app/import_dialog.hpp"
 
 namespace tintra::app::paint {
 
@@ -29,17 +32,34 @@ void draw_lines(term::Buffer& frame, const cells::Rect& area, const cells::Lines
   }
 }
 
-void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background) {
+namespace {
+
+// Rewrites every cell of the rectangle. A wide character rewritten rewrites the blank it covers
+// in the same colours; stepping over that blank keeps the character whole.
+template <typename Change>
+void recolour(term::Buffer& frame, const cells::Rect& area, Change change) {
   const cells::Rect box = clip(frame, area);
   for (std::uint16_t y = box.y; y < std::size_t(box.y) + box.height; ++y) {
     for (std::size_t x = box.x; x < std::size_t(box.x) + box.width; ++x) {
-      render::Cell cell = frame.at(static_cast<std::uint16_t>(x), y);
-      cell.bg = std::string(background);
-      // A wide character recoloured recolours the blank it covers too; stepping over that blank
-      // keeps the character whole.
-      if (frame.set(static_cast<std::uint16_t>(x), y, cell) == 2) ++x;
+      const auto column = static_cast<std::uint16_t>(x);
+      if (frame.set(column, y, change(frame.at(column, y))) == 2) ++x;
     }
   }
+}
+
+}  // namespace
+
+void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background) {
+  recolour(frame, area, [&](render::Cell cell) {
+    cell.bg = std::string(background);
+    return cell;
+  });
+}
+
+void dim(term::Buffer& frame, const cells::Rect& area, const core::Slots& colours) {
+  const std::optional<dialog::DimColours> dimming = dialog::dim_colours(colours);
+  if (!dimming) return;
+  recolour(frame, area, [&](const render::Cell& cell) { return dialog::dim_cell(cell, *dimming); });
 }
 
 void draw_block(term::Buffer& frame, const cells::Rect& area, const cells::Block& block) {

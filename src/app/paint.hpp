@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/cells.hpp"
+#include "core/slots.hpp"
 #include "term/buffer.hpp"
 
 // Copying the screen model's lines and blocks into a frame of the terminal layer. Everything is
@@ -17,6 +18,11 @@ void draw_lines(term::Buffer& frame, const cells::Rect& area, const cells::Lines
 // Gives every cell of the rectangle the background colour ("" is the terminal's default),
 // keeping its character and foreground.
 void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background);
+
+// The screen behind a popup: every cell of the rectangle dimmed toward the theme background
+// (`dialog::dim_cell`); nothing changes when the theme's background or foreground is not a
+// six-digit colour.
+void dim(term::Buffer& frame, const cells::Rect& area, const core::Slots& colours);
 
 // The bordered block over the whole rectangle, its inside blanked.
 void draw_block(term::Buffer& frame, const cells::Rect& area, const cells::Block& block);

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "app/debug.hpp"
+#include "app/import_dialog.hpp"
 #include "app/paint.hpp"
 #include "app/panel.hpp"
 #include "app/shell.hpp"
@@ -83,6 +84,20 @@ void Shell::render(term::Buffer& frame) {
 
   if (footer > 0)
     paint::draw_lines(frame, cells::make_rect(0, body, columns, footer), footer_lines);
+
+  if (!popup) return;
+  // The popup lies over a dimmed copy of the whole screen, footer included.
+  const cells::Rect screen{0, 0, columns, rows};
+  paint::dim(frame, screen, colours);
+  if (popup->bare) {
+    paint::draw_lines(frame, screen, popup_lines);
+    return;
+  }
+  const std::size_t n = popup_lines.size();
+  paint::draw_block(frame, cells::make_rect(popup->x, popup->y, popup->width + 2, n + 2),
+                    dialog::dialog_block(colours));
+  paint::draw_lines(frame, cells::make_rect(popup->x + 1, popup->y + 1, popup->width, n),
+                    popup_lines);
 }
 
 }  // namespace tintra::app::shell

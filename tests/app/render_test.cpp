@@ -190,5 +190,55 @@ TEST_F(RenderTest, TheSameSizeDrawsTheModelAsItIs) {
   EXPECT_EQ(text_at(frame, 0, 19, 7), "model  ");
 }
 
+TEST_F(RenderTest, APopupLiesInItsFrameOverTheDimmedScreen) {
+  Shell shell = make_shell();
+  shell.editor.theme_list = std::vector<std::string>{"alpha", "beta"};
+  shell.set_size(80, 24);
+  shell.refresh();
+  ASSERT_TRUE(shell.popup);
+  ASSERT_FALSE(shell.popup->bare);
+  term::Buffer frame(80, 24);
+  shell.render(frame);
+
+  Shell plain = make_shell();
+  plain.set_size(80, 24);
+  plain.refresh();
+  term::Buffer under(80, 24);
+  plain.render(under);
+
+  const PopupLayout& popup = *shell.popup;
+  const auto x = static_cast<std::uint16_t>(popup.x);
+  const auto y = static_cast<std::uint16_t>(popup.y);
+  const std::size_t n = shell.popup_lines.size();
+  EXPECT_EQ(frame.at(x, y).ch, U'╭');
+  EXPECT_EQ(frame
+                .at(static_cast<std::uint16_t>(x + popup.width + 1),
+                    static_cast<std::uint16_t>(y + n + 1))
+                .ch,
+            U'╯');
+  EXPECT_EQ(rstrip(text_at(frame, x + 1, y + 1, popup.width)),
+            shown(shell.popup_lines[0], popup.width));
+  // The footer too is dimmed: the same characters, their colours faded toward the background.
+  EXPECT_EQ(text_at(frame, 0, 23, 80), text_at(under, 0, 23, 80));
+  std::size_t faded = 0;
+  for (std::uint16_t column = 0; column < 80; ++column)
+    faded += frame.at(column, 23).fg != under.at(column, 23).fg ? 1 : 0;
+  EXPECT_GT(faded, 0u);
+}
+
+TEST_F(RenderTest, ABarePopupStartsAtTheTopLeftCorner) {
+  Shell shell = make_shell();
+  shell.set_size(50, 20);
+  shell.refresh();
+  shell.popup = PopupLayout{};
+  shell.popup->bare = true;
+  shell.popup->x = 7;
+  shell.popup->y = 3;
+  shell.popup_lines = {cells::Line{render::plain("too small"), ""}};
+  term::Buffer frame(50, 20);
+  shell.render(frame);
+  EXPECT_EQ(text_at(frame, 0, 0, 9), "too small");
+}
+
 }  // namespace
 }  // namespace tintra::app::shell

@@ -1,0 +1,145 @@
+#include "app/session.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <type_traits>
+
+#include "app/debug.hpp"
+#include "app/keys.hpp"
+#include "app/mouse.hpp"
+#include "app/router.hpp"
+#include "term/buffer.hpp"
+#include "term/draw.hpp"
+#include "term/output.hpp"
+
+namespace tintra::app::shell {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millis_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The wheel moves the import cursor, or the cursor of the no-theme menu or the themes overlay;
+// elsewhere it does nothing.
+void wheel(Shell& shell, int direction) {
+  if (shell.import_open) {
+    editor::import::step(shell.import, direction);
+    return;
+  }
+  const editor::state::EditorState& state = shell.editor;
+  if (state.no_theme_cursor || (!state.setup_cursor && !state.overrides && state.theme_list))
+    router::route_key(shell, direction > 0 ? "down" : "up");
+}
+
+bool handle_mouse(Shell& shell, const term::MouseEvent& mouse) {
+  switch (mouse.kind) {
+    case term::MouseKind::Down:
+      if (mouse.button == term::MouseButton::Left) mouse::click_at(shell, mouse.column, mouse.row);
+      break;
+    case term::MouseKind::ScrollDown:
+      wheel(shell, +1);
+      break;
+    case term::MouseKind::ScrollUp:
+      wheel(shell, -1);
+      break;
+    default:
+      break;
+  }
+  return shell.editor.quit;
+}
+
+}  // namespace
+
+MouseCapture::MouseCapture(term::Session& session) : session_(session) {
+  (void)session_.set_mouse(true);
+}
+
+MouseCapture::~MouseCapture() {
+  (void)session_.set_mouse(false);
+}
+
+bool handle_event(Shell& shell, const term::Event& event) {
+  return std::visit(
+      [&shell](const auto& e) -> bool {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, term::ResizeEvent>) {
+          shell.set_size(e.columns, e.rows);
+          return false;
+        } else if constexpr (std::is_same_v<E, term::KeyEvent>) {
+          if (e.kind == term::KeyKind::Release) return false;
+          return router::route_key(shell, keys::translate(e));
+        } else if constexpr (std::is_same_v<E, term::MouseEvent>) {
+          return handle_mouse(shell, e);
+        } else {
+          // Focus changes and pasted text: neither is switched on, and a paste is not typing.
+          return false;
+        }
+      },
+      event);
+}
+
+std::expected<void, std::string> draw(Terminal& terminal, Shell& shell) {
+  const auto size = terminal.session.device().size();
+  if (!size) return std::unexpected(size.error());
+  term::Buffer frame(size->columns, size->rows);
+  shell.render(frame);
+  // A line prompt left the alternate screen and came back to a blank one.
+  if (terminal.session.take_repaint()) terminal.screen.invalidate();
+  return terminal.screen.draw(frame);
+}
+
+std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
+  const MouseCapture capture(terminal.session);
+  if (auto drawn = draw(terminal, shell); !drawn) return drawn;
+  while (true) {
+    auto event = terminal.events.read();
+    if (!event) return std::unexpected(event.error());
+    const Clock::time_point keys_start = Clock::now();
+    bool quit = handle_event(shell, *event);
+    // Everything already waiting is handled before one refresh and one draw.
+    while (true) {
+      const auto pending = terminal.events.poll();
+      if (!pending) return std::unexpected(pending.error());
+      if (!*pending) break;
+      auto next = terminal.events.read();
+      if (!next) return std::unexpected(next.error());
+      quit = handle_event(shell, *next) || quit;
+    }
+    if (quit || shell.editor.quit) return {};
+    const double key_ms = millis_since(keys_start);
+    const Clock::time_point frame_start = Clock::now();
+    shell.refresh();
+    const double frame_ms = millis_since(frame_start);
+    const Clock::time_point draw_start = Clock::now();
+    if (auto drawn = draw(terminal, shell); !drawn) return drawn;
+    debug::stages(key_ms, frame_ms, millis_since(draw_start));
+  }
+}
+
+std::expected<std::unique_ptr<Shell>, std::string> run(std::unique_ptr<Shell> shell) {
+  const auto failed_start = [](const std::string& error) {
+    return std::unexpected("failed to initialize terminal: " + error);
+  };
+  auto device = term::Device::open();
+  if (!device) return failed_start(device.error());
+  auto session = term::Session::start(std::move(*device), STDOUT_FILENO);
+  if (!session) return failed_start(session.error());
+  std::expected<void, std::string> ran;
+  {
+    auto events = term::EventSource::open((*session)->device().fd());
+    if (!events) return failed_start(events.error());
+    term::Screen screen(STDOUT_FILENO, term::colours_allowed());
+    Terminal terminal{**session, **events, screen};
+    ran = run_loop(terminal, *shell);
+  }
+  if (auto restored = (*session)->restore(); !restored)
+    (void)term::write_all(STDERR_FILENO, "Failed to restore terminal: " + restored.error() + "\n");
+  if (!ran) return std::unexpected(ran.error());
+  return shell;
+}
+
+}  // namespace tintra::app::shell
