@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/session.hpp"
 #include "app/shell.hpp"
 #include "cli/adapters.hpp"
 #include "cli/hooks.hpp"
@@ -20,14 +21,6 @@ namespace {
 
 // The import browser's sources, in the order it shows them.
 const std::vector<std::string> IMPORT_SOURCES = {"bundled", "ghostty", "kitty", "alacritty"};
-
-// The runner when the caller brings none.
-app::shell::SessionRunner default_runner() {
-  return [](std::unique_ptr<app::shell::Shell>)
-             -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {
-    return std::unexpected(std::string("the full-screen editor is not part of this build yet"));
-  };
-}
 
 // The editor over the target, with every callback of the session wired to the records.
 editor::state::EditorState editor_state(const Target& target, const PushSpec& push,
@@ -96,7 +89,8 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   auto shell =
       std::make_unique<app::shell::Shell>(std::move(state), std::move(imports), import_writer());
   shell->refresh();
-  app::shell::SessionRunner run = runner ? std::move(*runner) : default_runner();
+  app::shell::SessionRunner run =
+      runner ? std::move(*runner) : app::shell::SessionRunner(&app::shell::run);
   auto ran = run(std::move(shell));
   if (!ran) {
     fail(err, ran.error());

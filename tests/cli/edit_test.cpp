@@ -11,6 +11,9 @@
 #include "cli/run.hpp"
 #include "cli/session_support.hpp"
 #include "editor/keys.hpp"
+#include "support/pty_run.hpp"
+#include "support/sandbox.hpp"
+#include "support/sandbox_paths.hpp"
 
 namespace tintra::testing {
 namespace {
@@ -218,6 +221,33 @@ TEST_F(EditSession, NewOnATerminalOpensTheEditorBeforeItsSummary) {
   out.str("");
   EXPECT_EQ(cli::run({"tintra", "edit", "mine"}, out, err, true, runner({})), 0);
   EXPECT_EQ(out.str(), "  no changes\n\n");
+}
+
+}  // namespace
+}  // namespace tintra::testing
+
+namespace tintra::testing {
+namespace {
+
+// The built program on a pseudo-terminal, with the terminal's own full-screen session.
+TEST(EditOnATerminal, TheSessionEndsInItsReport) {
+  Sandbox sandbox;
+  sandbox.dir().write(THEMES + "dusk.toml",
+                      theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, dusk()));
+  struct Case {
+    std::string typed;
+    std::string report;
+  } cases[] = {
+      {"Q", "  no changes\r\n\r\n"},
+      {"cQQ", "  nothing saved - the buffer was discarded\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    const PtyResult r =
+        run_on_pty({"edit", "dusk"}, sandbox.variables(), sandbox.dir().str(), c.typed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.screen.ends_with(c.report)) << r.screen;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace
