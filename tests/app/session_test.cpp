@@ -29,6 +29,9 @@ term::Event wheel(bool down) {
                term::MouseButton::None, 0, 0);
 }
 
+static_assert(std::is_constructible_v<SessionRunner, decltype(&run)>,
+              "the session runs as the default session runner");
+
 class HandleEventTest : public ::testing::Test {
  protected:
   tintra::testing::EnvGuard env{{"TINTRA_DEBUG"}};
