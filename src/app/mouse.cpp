@@ -15,8 +15,7 @@ struct Inside {
   std::size_t column;
   std::size_t row;
 };
-std::optional<Inside> inside(const shell::PopupLayout& popup, std::size_t column,
-                             std::size_t row) {
+std::optional<Inside> inside(const shell::PopupLayout& popup, std::size_t column, std::size_t row) {
   if (column < popup.x + 1 || row < popup.y + 1) return std::nullopt;
   const Inside at{column - popup.x - 1, row - popup.y - 1};
   if (at.column >= popup.width) return std::nullopt;
