@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 
 #include "app/debug.hpp"
@@ -59,6 +60,13 @@ void resume(term::Session& session) {
   (void)session.set_cursor_visible(false);
 }
 
+// A line from standard input. The C library's end-of-input mark on it is sticky: left set by an
+// earlier Ctrl+D, every later question would end at once without reading the terminal.
+std::optional<std::string> read_standard_input(std::string_view label) {
+  std::clearerr(stdin);
+  return read_prompt_line(label, std::cin, std::cout);
+}
+
 }  // namespace
 
 InterruptCancel::InterruptCancel() {
@@ -93,11 +101,11 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
 std::optional<std::string> suspending_prompter(std::string_view label) {
   debug::emit(fmt::format("prompt '{}'", label));
   term::Session* session = term::Session::current();
-  if (session == nullptr) return read_prompt_line(label, std::cin, std::cout);
+  if (session == nullptr) return read_standard_input(label);
   suspend(*session);
   std::optional<std::string> answer;
   if (session->device().fd() == STDIN_FILENO) {
-    answer = read_prompt_line(label, std::cin, std::cout);
+    answer = read_standard_input(label);
   } else {
     TerminalReader reader(session->device().fd());
     std::istream input(&reader);

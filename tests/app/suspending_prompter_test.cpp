@@ -79,5 +79,21 @@ TEST(SuspendingPrompter, EndOfInputIsNoAnswer) {
   EXPECT_EQ(pty.exit_status(), ANSWERED);
 }
 
+TEST(SuspendingPrompter, AQuestionAfterEndOfInputStillReadsItsLine) {
+  PtyScreen pty(40, 8);
+  pty.start_function([] {
+    auto session = term::Session::start(*term::Device::open(), STDOUT_FILENO);
+    if (!session) return NO_SESSION;
+    if (suspending_prompter("first? ")) return WRONG_ANSWER;
+    return suspending_prompter("second? ") == "again" ? ANSWERED : WRONG_ANSWER;
+  });
+  ASSERT_TRUE(pty.wait_for_text("first?"));
+  pty.send("\x04");
+  ASSERT_TRUE(pty.wait_for_text("second?"));
+  pty.send("again\n");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), ANSWERED);
+}
+
 }  // namespace
 }  // namespace tintra::app::prompts
