@@ -190,6 +190,8 @@ std::optional<IncludeReader> include_reader(std::string_view format) {
   return std::nullopt;
 }
 
+// The readers keep a directive's path as the bytes the user wrote: a file name that is not UTF-8
+// is then still found, where a decoded name (with U+FFFD) would name a file that does not exist.
 std::vector<std::string> kitty_direct_includes(std::string_view path) {
   const auto bytes = backend::read_file(path);
   if (!bytes) return {};
