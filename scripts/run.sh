@@ -6,8 +6,7 @@ bash "$root/scripts/deps.sh" >&2
 log="$root/build/release-build.log"
 mkdir -p "$root/build"
 # The build's own output is shown only when it fails, so that tintra's output stands alone.
-if ! { cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$root/build/release" --target tintra; } >"$log" 2>&1; then
+if ! bash "$root/scripts/build-release.sh" >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -136,8 +136,8 @@ class Tokenizer {
 
   void step() {
     const char32_t c = s_[p_];
-    const std::optional<char32_t> next =
-        p_ + 1 < s_.size() ? std::optional(s_[p_ + 1]) : std::nullopt;
+    // U+0000 stands for "no next character": the sample holds none, and it matches nothing below.
+    const char32_t next = p_ + 1 < s_.size() ? s_[p_ + 1] : U'\0';
     std::size_t end = p_;
     Tok kind = Tok::Punctuation;
     if (c == U'"') return string();

@@ -99,7 +99,7 @@ std::expected<void, std::string> EventSource::fill(int timeout_ms) {
     }
     auto size = window_size(fd_);
     if (!size) return std::unexpected(size.error());
-    queue_.push_back(ResizeEvent{size->columns, size->rows});
+    queue_.emplace_back(std::in_place_type<ResizeEvent>, ResizeEvent{size->columns, size->rows});
   }
   if (fds[0].revents & POLLNVAL) return std::unexpected(std::string(std::strerror(EBADF)));
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) return read_input();
