@@ -31,7 +31,9 @@ void emit(std::string_view message) {
   const char* log = std::getenv("TINTRA_DEBUG_LOG");
   if (log == nullptr || *log == '\0' || !core::text::is_valid_utf8(log)) return;
   // Opened and closed for every line, so a log removed or rotated meanwhile is simply recreated.
-  const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Never waits: a log that is a pipe nobody reads (or one that is full) loses the line instead
+  // of stopping the session.
+  const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return;
   write_all(fd, line);
   ::close(fd);

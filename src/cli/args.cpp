@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <expected>
 
+#include "core/safe_text.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
 
@@ -82,6 +83,18 @@ std::expected<std::vector<std::string>, std::string> normalise(
   return out;
 }
 
+// The usage line names the program by the file name it was started under; "tintra" when the
+// list carries no usable path. Control characters of that name never reach the terminal.
+std::string program_name(const std::vector<std::string>& args) {
+  std::string_view path = args.empty() ? std::string_view() : std::string_view(args.front());
+  while (path.size() > 1 && path.ends_with('/'))
+    path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (file.empty() || file == "." || file == "..") return "tintra";
+  return core::text::terminal_safe(file);
+}
+
 std::optional<std::string> value_of(const CLI::Option* option) {
   if (option->count() == 0) return std::nullopt;
   return option->results().back();
@@ -97,7 +110,7 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
   auto normalised = normalise(args);
   if (!normalised) return UsageError{normalised.error()};
 
-  CLI::App app{std::string(ABOUT), "tintra"};
+  CLI::App app{std::string(ABOUT), program_name(args)};
   app.set_version_flag("-V,--version", fmt::format("tintra {}", VERSION));
   const auto formats = CLI::IsMember(
       std::vector<std::string>(format::FORMAT_NAMES.begin(), format::FORMAT_NAMES.end()));

@@ -64,6 +64,14 @@ TEST_F(DebugLog, AnUnusableLogStillWritesStandardError) {
   }
 }
 
+TEST_F(DebugLog, APipeWithoutAReaderDoesNotStopTheSession) {
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  env.set("TINTRA_DEBUG", "1");
+  env.set("TINTRA_DEBUG_LOG", fifo.string());
+  EXPECT_EQ(emitted([] { emit("on"); }), "tintra.app: on\n");
+}
+
 TEST_F(DebugLog, StatisticsLines) {
   env.set("TINTRA_DEBUG", "1");
   EXPECT_EQ(emitted([] { stages(1.0, 2.5, 0.0004); }),

@@ -88,5 +88,26 @@ TEST(Args, RequestsAndRefusals) {
   EXPECT_EQ(std::get<Printout>(parse_args(with_program({"-V"}))).text, "tintra 0.5.3\n");
 }
 
+TEST(Args, UsageNamesTheProgramByItsFileName) {
+  const struct {
+    std::vector<std::string> args;
+    std::string usage;
+  } cases[] = {
+      {{"/opt/bin/tt", "--help"}, "Usage: tt [OPTIONS]"},
+      {{"tt/", "--help"}, "Usage: tt [OPTIONS]"},
+      {{"./tint\x1bra", "-h"}, "Usage: tint\xEF\xBF\xBDra [OPTIONS]"},
+      {{"", "--help"}, "Usage: tintra [OPTIONS]"},
+      {{"/", "--help"}, "Usage: tintra [OPTIONS]"},
+  };
+  for (const auto& c : cases) {
+    const ParseOutcome outcome = parse_args(c.args);
+    ASSERT_TRUE(std::holds_alternative<Printout>(outcome)) << c.args[0];
+    EXPECT_NE(std::get<Printout>(outcome).text.find(c.usage), std::string::npos)
+        << std::get<Printout>(outcome).text;
+  }
+  // The version names the program itself, whatever file it was started from.
+  EXPECT_EQ(std::get<Printout>(parse_args({"/opt/bin/tt", "-V"})).text, "tintra 0.5.3\n");
+}
+
 }  // namespace
 }  // namespace tintra::cli
