@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds the optimised tintra binary in build/release. -O2 rather than CMake's
-# -O3: g++ 12 reports false -Wrestrict warnings inside libstdc++'s string code at -O3, and
-# warnings are errors here.
+# Configures and builds the optimised tintra binary in build/release; extra arguments go to
+# CMake. -O2 rather than CMake's -O3: g++ 12 reports false -Wrestrict warnings inside
+# libstdc++'s string code at -O3, and warnings are errors here.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@"
 cmake --build "$root/build/release" --target tintra

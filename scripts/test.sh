@@ -7,8 +7,10 @@ bash "$root/scripts/deps.sh" --tests
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTINTRA_TESTS=ON -DTINTRA_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 cmake --build "$root/build/test"
-# The optimised build warns where the test build does not, so the binary users run is built too.
-bash "$root/scripts/build-release.sh"
+# The optimised build warns where the test build does not, so the binary users run is built too,
+# with the benchmarks, which must keep compiling.
+bash "$root/scripts/build-release.sh" -DTINTRA_BENCH=ON
+cmake --build "$root/build/release" --target tintra_bench
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 cd "$root/build/test"
 ctest --output-on-failure -j "$(nproc)" </dev/null
