@@ -47,10 +47,6 @@ Swatches interface_geometry(std::size_t width, std::size_t n) {
   return {.cols = 1, .short_label = true, .hex = false, .cell = 4};
 }
 
-bool is_off(std::optional<std::string_view> value) {
-  return value == "0";
-}
-
 // The hint rows indented by two, then the status row when there is a status.
 void build_hints(Draft& d) {
   if (!d.opts.hints) return;
@@ -129,13 +125,6 @@ void build_interface(Draft& d) {
   d.body.emplace_back();
 }
 
-std::string hsv_text(std::string_view colour) {
-  const hsv::Hsv c = hsv::rgb_to_hsv(colour);
-  using core::text::fixed;
-  return fmt::format("hue {}  sat {}%  val {}%", fixed(c.hue * 360.0, 1, 5),
-                     fixed(c.sat * 100.0, 1, 4), fixed(c.val * 100.0, 1, 4));
-}
-
 // Columns left of `width` after `used`, none when nothing is left.
 std::size_t room(std::size_t width, std::size_t used) {
   return width > used ? width - used : 0;
@@ -157,7 +146,7 @@ void build_selected(Draft& d) {
 
   CellRow sample = plain(d.opts.gutter + d.opts.gutter);
   append(sample, painted("AaBbCc 0123 ", colour, ""));
-  const std::string text = hsv_text(colour);
+  const std::string text = hsv::hsv_text(colour);
   if (core::text::char_count(text) + 3 + layout::row_width(sample) <= d.opts.width) {
     append(sample, plain("   "));
     append(sample, painted(text, slot_hex(d.slots, "palette-8"), ""));
@@ -226,7 +215,7 @@ FrameOut frame(const FrameOpts& opts, const core::Slots& slots, const Switches& 
 
   Draft d(opts, slots);
   build_hints(d);
-  const bool top_panel = opts.width >= TOP_PANEL_MIN_WIDTH && !is_off(switches.top);
+  const bool top_panel = opts.width >= TOP_PANEL_MIN_WIDTH && !grid::switch_off(switches.top);
   if (top_panel)
     build_top_header(d,
                      grid::top_right_panel_rows(opts.head, opts.subhead, slots, opts.selected,

@@ -59,6 +59,10 @@ struct MetaRows {
 // environment, none when absent; a switch turns its feature off only when exactly "0".
 std::optional<std::string> switch_value(std::string_view variable);
 
+// Whether a switch's value turns its feature off: exactly "0"; absent or any other value leaves
+// the feature on.
+bool switch_off(std::optional<std::string_view> value);
+
 // The largest display width of the rows; 0 for none.
 std::size_t widest_row(const CellRows& rows);
 

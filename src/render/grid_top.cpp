@@ -2,8 +2,6 @@
 #include <array>
 #include <cstdlib>
 
-#include <fmt/format.h>
-
 #include "core/text.hpp"
 #include "render/banner.hpp"
 #include "render/chrome.hpp"
@@ -21,10 +19,6 @@ constexpr std::string_view SAMPLE_SPACED = "AaBbCc 0123 ";
 constexpr std::size_t NAME_FIELD = 20;
 constexpr std::size_t MIN_STRIP = 52;
 constexpr std::size_t MIN_CHIPS = 7;
-
-bool is_off(std::optional<std::string_view> value) {
-  return value == "0";
-}
 
 std::optional<std::string_view> view(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
@@ -74,12 +68,6 @@ CellRow fitted_head(const core::Slots& slots, std::string_view name, std::string
   return pad_visible(layout::clip_row(head_rule(slots, name, extra, width), width), width);
 }
 
-std::string hsv_line(std::string_view colour) {
-  const hsv::Hsv c = hsv::rgb_to_hsv(colour);
-  return fmt::format("hue {:5.1f}  sat {:4.1f}%  val {:4.1f}%", c.hue * 360.0, c.sat * 100.0,
-                     c.val * 100.0);
-}
-
 // "  " and the sample text in the selected colour.
 CellRow sample_row(std::string_view text, std::string_view colour) {
   CellRow row = plain("  ");
@@ -113,7 +101,7 @@ CellRows older_panel(std::string_view name, std::string_view extra, const core::
   }
 
   CellRow sample = sample_row(SAMPLE_SPACED, colour);
-  const std::string numbers = hsv_line(colour);
+  const std::string numbers = hsv::hsv_text(colour);
   if (layout::row_width(sample) + 3 + layout::visible(numbers) <= width) {
     append(sample, plain("   "));
     append(sample, painted(numbers, muted, ""));
@@ -127,6 +115,10 @@ std::optional<std::string> switch_value(std::string_view variable) {
   const char* value = std::getenv(std::string(variable).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+bool switch_off(std::optional<std::string_view> value) {
+  return value == "0";
 }
 
 std::size_t widest_row(const CellRows& rows) {
@@ -198,7 +190,7 @@ std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
                                     std::string_view extra, const core::Slots& slots,
                                     std::size_t sel, std::size_t pad,
                                     std::optional<std::string_view> top_switch) {
-  if (is_off(top_switch)) return std::nullopt;
+  if (switch_off(top_switch)) return std::nullopt;
   const std::size_t label =
       layout::visible(name) + (extra.empty() ? 0 : 2) + layout::visible(extra);
   const std::size_t name_width = std::max<std::size_t>(layout::visible(name), 1);
@@ -227,7 +219,7 @@ MetaRows top_meta_rows(std::string_view name, std::string_view extra, const core
   CellRow core_line = selected_core(slots, slot, colour, "");
   CellRow sample = sample_row(SAMPLE_SPACED, colour);
   append(sample, plain("   "));
-  append(sample, painted(hsv_line(colour), slot_hex(slots, "palette-8"), ""));
+  append(sample, painted(hsv::hsv_text(colour), slot_hex(slots, "palette-8"), ""));
   const std::size_t w = std::max(layout::row_width(core_line), layout::row_width(sample));
   return {{fitted_head(slots, name, extra, w), pad_visible(std::move(core_line), w),
            pad_visible(layout::clip_row(sample, w), w)},
@@ -259,7 +251,7 @@ CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
 CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
                               const core::Slots& slots, std::size_t sel, std::size_t width,
                               std::optional<std::string_view> top_new_switch) {
-  if (!is_off(top_new_switch)) {
+  if (!switch_off(top_new_switch)) {
     if (auto rows = top_right_panel_rows_split(name, extra, slots, sel, width)) return *rows;
   }
   return older_panel(name, extra, slots, sel, width);

@@ -101,6 +101,13 @@ core::Rgb hsv_to_rgb(double hue, double sat, double val) {
   }
 }
 
+std::string hsv_text(std::string_view colour) {
+  const Hsv c = rgb_to_hsv(colour);
+  using core::text::fixed;
+  return "hue " + fixed(c.hue * 360.0, 1, 5) + "  sat " + fixed(c.sat * 100.0, 1, 4) + "%  val " +
+         fixed(c.val * 100.0, 1, 4) + "%";
+}
+
 std::array<Axis, 3> axes(double hue, double sat, double val) {
   return {Axis{"hue", value_text(360.0 * hue, "\u00B0"), hue},
           Axis{"sat", value_text(100.0 * sat, "%"), sat},

@@ -37,6 +37,10 @@ Hsv rgb_to_hsv(std::string_view colour);
 // Channels in [0, 1] of a hue, saturation and value; a hue of exactly 1 wraps to 0.
 core::Rgb hsv_to_rgb(double hue, double sat, double val);
 
+// "hue {:5.1}  sat {:4.1}%  val {:4.1}%" of the colour: degrees and percents with one decimal,
+// an exact half rounding to even.
+std::string hsv_text(std::string_view colour);
+
 // The three axis records hue, sat, val in this order.
 std::array<Axis, 3> axes(double hue, double sat, double val);
 

@@ -88,6 +88,22 @@ TEST(Hsv, AxisTextsRoundHalvesToEven) {
   }
 }
 
+TEST(Hsv, HsvTextHasOneDecimalWithHalvesToEven) {
+  struct Case {
+    const char* colour;
+    const char* text;
+  } cases[] = {
+      {"#ff0000", "hue   0.0  sat 100.0%  val 100.0%"},
+      {"#000000", "hue   0.0  sat  0.0%  val  0.0%"},
+      {"#808080", "hue   0.0  sat  0.0%  val 50.2%"},
+      // 236.25 and 213.75 degrees are exact halves of the last digit.
+      {"#000880", "hue 236.2  sat 100.0%  val 50.2%"},
+      {"#003880", "hue 213.8  sat 100.0%  val 50.2%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hsv_text(c.colour), c.text) << c.colour;
+}
+
 TEST(Hsv, ChipMarksTheNearestPosition) {
   const ChipColour light = [](double) { return std::string("#ffffff"); };
   const ChipColour dark = [](double) { return std::string("#000000"); };
