@@ -113,15 +113,37 @@ std::size_t scan_unquoted(std::string_view s, Visit visit) {
   return std::string_view::npos;
 }
 
-int bracket_depth(std::string_view s) {
-  int depth = 0;
-  scan_unquoted(s, [&](std::size_t i) {
-    if (s[i] == '[') ++depth;
-    if (s[i] == ']') --depth;
-    return false;
-  });
-  return depth;
-}
+// The bracket depth of a text fed in pieces, with the quoting rules of `scan_unquoted` carried
+// from one piece to the next: an import array spread over many lines is then scanned once, not
+// once per line.
+class BracketDepth {
+ public:
+  void feed(std::string_view s) {
+    for (const char c : s) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (quote_ != '\0') {
+        if (quote_ == '"' && c == '\\') {
+          escaped_ = true;
+        } else if (c == quote_) {
+          quote_ = '\0';
+        }
+      } else if (is_quote(c)) {
+        quote_ = c;
+      } else if (c == '[') {
+        ++depth_;
+      } else if (c == ']') {
+        --depth_;
+      }
+    }
+  }
+  bool open() const { return depth_ >= 1; }
+
+ private:
+  long depth_ = 0;
+  char quote_ = '\0';
+  bool escaped_ = false;
+};
 
 // The table a header line opens, or nothing for other lines (arrays of tables, quoted headers).
 std::optional<std::string_view> table_header(std::string_view line) {
@@ -248,6 +270,7 @@ std::vector<std::string> alacritty_direct_imports(std::string_view path) {
   };
   std::string table;
   std::optional<std::string> pending;
+  BracketDepth depth;
   for (std::string_view line : lines_of(*bytes)) {
     line = line.substr(0, scan_unquoted(line, [&](std::size_t i) { return line[i] == '#'; }));
     line = text::trim(line);
@@ -255,7 +278,9 @@ std::vector<std::string> alacritty_direct_imports(std::string_view path) {
       // An open array takes every line, headers included, until its brackets close.
       *pending += '\n';
       *pending += line;
-      if (bracket_depth(*pending) < 1) {
+      depth.feed("\n");
+      depth.feed(line);
+      if (!depth.open()) {
         take(*pending);
         pending.reset();
       }
@@ -274,7 +299,9 @@ std::vector<std::string> alacritty_direct_imports(std::string_view path) {
     const bool import =
         (table == "general" && key == "import") || (table.empty() && key == "general.import");
     if (!import || !value.starts_with('[')) continue;
-    if (bracket_depth(value) < 1) {
+    depth = BracketDepth();
+    depth.feed(value);
+    if (!depth.open()) {
       take(value);
     } else {
       pending = std::string(value);

@@ -193,6 +193,7 @@ TEST(AlacrittyImports, Forms) {
   dir.write("b.toml", "");
   dir.write("x.toml", "");
   dir.write("a#b.toml", "");
+  dir.write("x].toml", "");
   struct Case {
     const char* text;
     Paths expected;
@@ -202,6 +203,8 @@ TEST(AlacrittyImports, Forms) {
       {"import = [\"x.toml\"]\n", {}},
       {"[general]\nimport = [\n  \"x.toml\", # first\n  [\"b.toml\"],\n]\n", {"x.toml", "b.toml"}},
       {"[general]\nimport = [\n\"x.toml\",\n[window]\n", {}},
+      {"[general]\nimport = [\n\"x].toml\",\n\"b.toml\"]\n", {"x].toml", "b.toml"}},
+      {"[general]\nimport = [\n\"x.toml\"]\nimport = [\"b.toml\"]\n", {"x.toml", "b.toml"}},
       {"[general]\nimport = \"x.toml\"\n", {}},
       {"[general]\nimport = [\"a#b.toml\"] # comment\n", {"a#b.toml"}},
       {"[ general ]\nim port = ['x.toml']\n", {"x.toml"}},
