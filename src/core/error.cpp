@@ -40,7 +40,7 @@ std::string debug_quote(std::string_view text) {
           out += "\\0";
           break;
         default:
-          if (text::is_control(d.cp)) {
+          if (text::is_unprintable(d.cp)) {
             out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(d.cp));
           } else {
             out.append(text.substr(i, d.len));

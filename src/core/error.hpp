@@ -16,8 +16,9 @@ class InternalError : public std::logic_error {
 // Throws `InternalError` with the message; used where no user input may arrive.
 [[noreturn]] void broken_invariant(std::string message);
 
-// The text in double quotes with debug escaping: \" \\ \t \r \n, other control and
-// non-printing characters as \u{hex}, bytes that are not UTF-8 as \x{hex}.
+// The text in double quotes with debug escaping: \" \\ \t \r \n \0, characters that show
+// nothing (controls, format characters, unassigned ...) as \u{hex}, bytes that are not UTF-8
+// as \x{hex}.
 std::string debug_quote(std::string_view text);
 
 }  // namespace tintra::core

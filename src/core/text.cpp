@@ -220,6 +220,21 @@ bool is_control(char32_t cp) {
   return u_charType(static_cast<UChar32>(cp)) == U_CONTROL_CHAR;
 }
 
+bool is_unprintable(char32_t cp) {
+  switch (u_charType(static_cast<UChar32>(cp))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string to_lower(std::string_view s) {
   const std::string valid = lossy(s);
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(

@@ -65,6 +65,7 @@ TEST(Text, PropertiesAndLowerCase) {
 TEST(Text, DebugQuote) {
   EXPECT_EQ(debug_quote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u{1}\"");
   EXPECT_EQ(debug_quote("\xC3\xA9\xFF"), "\"\xC3\xA9\\x{ff}\"");
+  EXPECT_EQ(debug_quote("a\xE2\x80\x8B\xC2\xA0"), "\"a\\u{200b}\xC2\xA0\"");
 }
 
 TEST(Text, FixedRoundsExactHalvesToEven) {
