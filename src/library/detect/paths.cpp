@@ -103,7 +103,9 @@ std::vector<std::string> xdg_config_dirs() {
 
 }  // namespace
 
-std::optional<std::string> env_value(const char* name) { return env_set(process_env, name); }
+std::optional<std::string> env_value(const char* name) {
+  return env_set(process_env, name);
+}
 
 std::optional<std::string> home_dir() {
   if (auto home = env_value("HOME")) return home;
