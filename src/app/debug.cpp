@@ -8,26 +8,15 @@
 #include <string>
 
 #include "core/text.hpp"
+#include "term/output.hpp"
 
 namespace tintra::app::debug {
-namespace {
-
-// Best effort: a short write is continued, a failure drops the rest.
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 void emit(std::string_view message) {
   if (std::getenv("TINTRA_DEBUG") == nullptr) return;
   const std::string line = fmt::format("tintra.app: {}\n", message);
-  write_all(STDERR_FILENO, line);
+  // Best effort: a failure drops the rest of the line.
+  static_cast<void>(term::write_fully(STDERR_FILENO, line));
   const char* log = std::getenv("TINTRA_DEBUG_LOG");
   if (log == nullptr || *log == '\0' || !core::text::is_valid_utf8(log)) return;
   // Opened and closed for every line, so a log removed or rotated meanwhile is simply recreated.
@@ -35,7 +24,7 @@ void emit(std::string_view message) {
   // of stopping the session.
   const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return;
-  write_all(fd, line);
+  static_cast<void>(term::write_fully(fd, line));
   ::close(fd);
 }
 

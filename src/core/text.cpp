@@ -216,10 +216,6 @@ bool is_alphanumeric(char32_t cp) {
   return is_alphabetic(cp) || is_numeric(cp);
 }
 
-bool is_control(char32_t cp) {
-  return u_charType(static_cast<UChar32>(cp)) == U_CONTROL_CHAR;
-}
-
 bool is_unprintable(char32_t cp) {
   switch (u_charType(static_cast<UChar32>(cp))) {
     case U_CONTROL_CHAR:

@@ -58,8 +58,6 @@ constexpr bool is_scanner_space(char c) {
 bool is_alphabetic(char32_t cp);
 bool is_numeric(char32_t cp);
 bool is_alphanumeric(char32_t cp);
-// General category Cc.
-bool is_control(char32_t cp);
 // Characters a debug form writes as escapes because they show nothing or mislead: control,
 // format, line and paragraph separators, surrogates, private use and unassigned code points.
 bool is_unprintable(char32_t cp);

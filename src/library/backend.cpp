@@ -125,6 +125,10 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
   return open_and_write(path, O_WRONLY | O_CREAT | O_TRUNC, bytes);
 }
 
+std::expected<void, FsError> create_unlinked_file(std::string_view path, std::string_view bytes) {
+  return open_and_write(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, bytes);
+}
+
 std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
   mode_t mode = 0;
   const bool has_mode = stat_mode(from, mode);

@@ -24,6 +24,11 @@ std::expected<void, format::FsError> rewrite_file(std::string_view path, std::st
 // Creates the file (mode 0666 before the umask) or empties it, then writes the bytes.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
+// As `create_file`, but a symbolic link standing at the name is refused rather than followed:
+// for temporary files, whose predictable names another process could have planted.
+std::expected<void, format::FsError> create_unlinked_file(std::string_view path,
+                                                          std::string_view bytes);
+
 // The contents of `from` in a file `to` that is created or replaced, then given the permission bits
 // of `from` when they can be read (a failure to set them is ignored).
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);

@@ -20,26 +20,11 @@ std::unexpected<std::string> system_error(int err) {
   return std::unexpected(std::string(std::strerror(err)));
 }
 
-// Closes the descriptor once; reports the first failure of the writes or of the close.
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  int err = 0;
-  while (!bytes.empty() && err == 0) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno != EINTR) err = errno;
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return system_error(err);
-  return {};
-}
-
 std::expected<void, std::string> write_new(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return system_error(errno);
-  return write_all(fd, bytes);
+  if (auto written = backend::create_unlinked_file(path, bytes); !written) {
+    return std::unexpected(std::move(written.error().message));
+  }
+  return {};
 }
 
 }  // namespace
