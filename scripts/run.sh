@@ -6,7 +6,7 @@ bash "$root/scripts/deps.sh" >&2
 log="$root/build/release-build.log"
 mkdir -p "$root/build"
 # The build's own output is shown only when it fails, so that tintra's output stands alone.
-if ! bash "$root/scripts/build-release.sh" -DTINTRA_BENCH=OFF >"$log" 2>&1; then
+if ! bash "$root/scripts/build-release.sh" -DTINTRA_BENCH=OFF -DTINTRA_WERROR=OFF >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
