@@ -246,30 +246,16 @@ void take_bundled(state::EditorState& state) {
   state.bundled_cursor.reset();
 }
 
-}  // namespace tintra::editor::keys
-
-// The ways into the setup menu and the no-theme menu from outside the key map.
-namespace tintra::editor::state {
-
-bool enter_setup(EditorState& state) {
-  if (state.setup_cursor) return true;
-  if (state.no_theme_cursor || state.theme_list || state.overrides) return false;
-  if (!state.library || !state.library->names().empty()) return false;
-  state.setup_cursor = 0;
-  state.status.clear();
-  return true;
-}
-
-void click_no_theme(EditorState& state, std::size_t row) {
+void click_no_theme(state::EditorState& state, std::size_t row) {
   if (!state.no_theme_cursor || state.bundled_cursor || row > 1) return;
   state.no_theme_cursor = row;
-  keys::apply_key(state, "\r");
+  apply_key(state, "\r");
 }
 
-void click_no_theme_bundled(EditorState& state, std::size_t row) {
+void click_no_theme_bundled(state::EditorState& state, std::size_t row) {
   if (!state.no_theme_cursor || !state.bundled_cursor || row >= state.bundled.size()) return;
   state.bundled_cursor = row;
-  keys::apply_key(state, "\r");
+  apply_key(state, "\r");
 }
 
-}  // namespace tintra::editor::state
+}  // namespace tintra::editor::keys
