@@ -19,11 +19,6 @@ std::string created_now(std::string_view name) {
   return fmt::format("created {} - current now", name);
 }
 
-bool is_yes(std::string_view answer) {
-  const std::string lower = core::text::to_lower(answer);
-  return lower == "y" || lower == "yes";
-}
-
 // Adopts a theme just created from the buffer and records it for the session report.
 void adopt_created(state::EditorState& state, const CreatedTheme& theme) {
   const core::Slots colours = state.slots;
@@ -97,7 +92,7 @@ std::optional<CreatedTheme> create_theme(state::EditorState& state) {
       state.status = fmt::format("cancelled - {} is untouched", name);
       return std::nullopt;
     }
-    if (is_yes(answer)) {
+    if (core::text::means_yes(answer)) {
       overwrite = true;
     } else {
       name = answer;

@@ -17,9 +17,7 @@ namespace {
 
 using tintra::format::FORMAT_NAMES;
 
-bool is_format_word(std::string_view word) {
-  return std::ranges::find(FORMAT_NAMES, word) != FORMAT_NAMES.end();
-}
+using tintra::format::is_format_word;
 
 bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
   return !ops.read(format, path).empty();
@@ -184,7 +182,7 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
   if (format) return failure(format, fmt::format("no {} config with colours found", *format));
   return failure(std::nullopt,
                  fmt::format("found no terminal config with colours; pass --format with one of {}",
-                             fmt::join(FORMAT_NAMES, ", ")));
+                             tintra::format::format_list()));
 }
 
 Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> format,
