@@ -107,29 +107,26 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
       std::vector<std::string>(format::FORMAT_NAMES.begin(), format::FORMAT_NAMES.end()));
   Cli cli;
   bool no_reload = false;
-  // The help names positionals without a type ("ACTION", not "ACTION TEXT").
-  app.add_option("ACTION", cli.action)
-      ->type_name("")
-      ->description(
-          "One of show, edit, new, list, use, import (default: edit on a TTY, show off one)");
-  app.add_option("NAME", cli.name)
-      ->type_name("")
-      ->description("Theme name: new/import/use take one, edit/show/--dump read one");
-  app.add_option("-f,--format", cli.format)
-      ->type_name("FORMAT")
-      ->check(formats)
-      ->description("Force a terminal format instead of detecting one");
-  app.add_option("-c,--config", cli.config)
-      ->type_name("CONFIG")
-      ->description("Path to the config file");
+  // A value option and the name its value has in the help; positionals name none ("ACTION", not
+  // "ACTION TEXT").
+  const auto option = [&app](std::string names, std::optional<std::string>& field, std::string type,
+                             std::string description) {
+    return app.add_option(std::move(names), field)
+        ->type_name(std::move(type))
+        ->description(std::move(description));
+  };
+  option("ACTION", cli.action, "",
+         "One of show, edit, new, list, use, import (default: edit on a TTY, show off one)");
+  option("NAME", cli.name, "", "Theme name: new/import/use take one, edit/show/--dump read one");
+  option("-f,--format", cli.format, "FORMAT", "Force a terminal format instead of detecting one")
+      ->check(formats);
+  option("-c,--config", cli.config, "CONFIG", "Path to the config file");
   app.add_flag("--force", cli.force)->description("Replace an existing theme (new/import)");
-  app.add_option("--from", cli.from_fmt)
-      ->type_name("FMT")
-      ->check(formats)
-      ->description("Terminal format to read from (import, and the seed for new)");
-  app.add_option("--to", cli.to)
-      ->type_name("FMT[,FMT...]")
-      ->description("Push targets for a theme save or `use` (default: the terminal you are in)");
+  option("--from", cli.from_fmt, "FMT",
+         "Terminal format to read from (import, and the seed for new)")
+      ->check(formats);
+  option("--to", cli.to, "FMT[,FMT...]",
+         "Push targets for a theme save or `use` (default: the terminal you are in)");
   app.add_flag("--no-push", cli.no_push)
       ->description("Write the theme file only, leave the terminal config alone");
   app.add_flag("--ghostty-native", cli.ghostty_native)
