@@ -15,13 +15,10 @@ constexpr std::size_t WORDMARK_LEN = 6;
 }  // namespace
 
 Colour hex_color(std::string_view text) {
-  const std::size_t start = text.find_first_not_of('#');
-  if (start == std::string_view::npos) return std::nullopt;
-  text.remove_prefix(start);
-  if (text.size() != 6 || !std::ranges::all_of(text, core::text::is_ascii_hex)) return std::nullopt;
-  const core::Rgb rgb = core::hex_to_rgb(text);
-  return Rgb8{static_cast<std::uint8_t>(rgb.red), static_cast<std::uint8_t>(rgb.green),
-              static_cast<std::uint8_t>(rgb.blue)};
+  const std::optional<core::Rgb> rgb = core::parse_rgb(text);
+  if (!rgb) return std::nullopt;
+  return Rgb8{static_cast<std::uint8_t>(rgb->red), static_cast<std::uint8_t>(rgb->green),
+              static_cast<std::uint8_t>(rgb->blue)};
 }
 
 std::string colour_text(const Colour& colour) {

@@ -66,9 +66,9 @@ void act_on_row(shell::Shell& shell, std::size_t value) {
   switch (shell.popup->kind) {
     case shell::PopupKind::NoTheme:
       if (state.bundled_cursor) {
-        editor::state::click_no_theme_bundled(state, value);
+        editor::keys::click_no_theme_bundled(state, value);
       } else {
-        editor::state::click_no_theme(state, value);
+        editor::keys::click_no_theme(state, value);
       }
       break;
     case shell::PopupKind::Setup:

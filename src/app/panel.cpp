@@ -1,5 +1,6 @@
 #include "app/panel.hpp"
 
+#include "app/switches.hpp"
 #include "core/text.hpp"
 #include "render/grid.hpp"
 
@@ -69,7 +70,7 @@ render::CellRow live_header_row(std::string_view name, bool collapsed, const cor
 }
 
 bool collapsible_enabled() {
-  return collapsible_enabled(render::grid::switch_value("TINTRA_COLLAPSIBLE"));
+  return collapsible_enabled(shell::Switches::from_environment().collapsible);
 }
 
 bool collapsible_enabled(const std::optional<std::string>& value) {

@@ -1,11 +1,21 @@
 #include "app/switches.hpp"
 
-#include "render/grid.hpp"
+#include <cstdlib>
 
 namespace tintra::app::shell {
 
+namespace {
+
+// The variable's value in the process environment, none when absent.
+std::optional<std::string> switch_value(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
 Switches Switches::from_environment() {
-  using render::grid::switch_value;
   return Switches{switch_value("TINTRA_PANELS"),      switch_value("TINTRA_PANEL_LIMITS"),
                   switch_value("TINTRA_PANEL_PAD"),   switch_value("TINTRA_EDITOR_PANEL"),
                   switch_value("TINTRA_COLLAPSIBLE"), switch_value("TINTRA_TOP"),

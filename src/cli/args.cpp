@@ -95,15 +95,6 @@ std::string program_name(const std::vector<std::string>& args) {
   return core::text::terminal_safe(file);
 }
 
-std::optional<std::string> value_of(const CLI::Option* option) {
-  if (option->count() == 0) return std::nullopt;
-  return option->results().back();
-}
-
-bool given(const CLI::Option* option) {
-  return option->count() > 0;
-}
-
 }  // namespace
 
 ParseOutcome parse_args(const std::vector<std::string>& args) {
@@ -114,40 +105,40 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
   app.set_version_flag("-V,--version", fmt::format("tintra {}", VERSION));
   const auto formats = CLI::IsMember(
       std::vector<std::string>(format::FORMAT_NAMES.begin(), format::FORMAT_NAMES.end()));
-  auto* action = app.add_option("ACTION")->description(
-      "One of show, edit, new, list, use, import (default: edit on a TTY, show off one)");
-  auto* name = app.add_option("NAME")->description(
-      "Theme name: new/import/use take one, edit/show/--dump read one");
-  auto* format = app.add_option("-f,--format")
-                     ->type_name("FORMAT")
-                     ->check(formats)
-                     ->description("Force a terminal format instead of detecting one");
-  auto* config =
-      app.add_option("-c,--config")->type_name("CONFIG")->description("Path to the config file");
-  auto* force = app.add_flag("--force")->description("Replace an existing theme (new/import)");
-  auto* from = app.add_option("--from")->type_name("FMT")->check(formats)->description(
-      "Terminal format to read from (import, and the seed for new)");
-  auto* to = app.add_option("--to")
-                 ->type_name("FMT[,FMT...]")
-                 ->description(
-                     "Push targets for a theme save or `use` (default: the terminal you are in)");
-  auto* no_push = app.add_flag("--no-push")
-                      ->description("Write the theme file only, leave the terminal config alone");
-  auto* native =
-      app.add_flag("--ghostty-native")
-          ->description("Always push ghostty as a theme file, even where the colours are inline");
-  auto* in_place =
-      app.add_flag("--ghostty-in-place")
-          ->description("Never export a ghostty theme file: edit the file the colours hold");
-  auto* no_reload = app.add_flag("--no-reload")
-                        ->description("Do not ask the terminal to re-read its config after a push");
-  auto* dump =
-      app.add_flag("--dump")->description("Print the resolved colours as key=value and exit");
-  auto* list_formats = app.add_flag("--formats")->description("List supported formats and exit");
-  auto* porcelain =
-      app.add_flag("--porcelain")
-          ->description(
-              "Machine-readable theme list (`list` only): `name \\t path \\t mtime-epoch`");
+  Cli cli;
+  bool no_reload = false;
+  // A value option and the name its value has in the help; positionals name none ("ACTION", not
+  // "ACTION TEXT").
+  const auto option = [&app](std::string names, std::optional<std::string>& field, std::string type,
+                             std::string description) {
+    return app.add_option(std::move(names), field)
+        ->type_name(std::move(type))
+        ->description(std::move(description));
+  };
+  option("ACTION", cli.action, "",
+         "One of show, edit, new, list, use, import (default: edit on a TTY, show off one)");
+  option("NAME", cli.name, "", "Theme name: new/import/use take one, edit/show/--dump read one");
+  option("-f,--format", cli.format, "FORMAT", "Force a terminal format instead of detecting one")
+      ->check(formats);
+  option("-c,--config", cli.config, "CONFIG", "Path to the config file");
+  app.add_flag("--force", cli.force)->description("Replace an existing theme (new/import)");
+  option("--from", cli.from_fmt, "FMT",
+         "Terminal format to read from (import, and the seed for new)")
+      ->check(formats);
+  option("--to", cli.to, "FMT[,FMT...]",
+         "Push targets for a theme save or `use` (default: the terminal you are in)");
+  app.add_flag("--no-push", cli.no_push)
+      ->description("Write the theme file only, leave the terminal config alone");
+  app.add_flag("--ghostty-native", cli.ghostty_native)
+      ->description("Always push ghostty as a theme file, even where the colours are inline");
+  app.add_flag("--ghostty-in-place", cli.ghostty_in_place)
+      ->description("Never export a ghostty theme file: edit the file the colours hold");
+  app.add_flag("--no-reload", no_reload)
+      ->description("Do not ask the terminal to re-read its config after a push");
+  app.add_flag("--dump", cli.dump)->description("Print the resolved colours as key=value and exit");
+  app.add_flag("--formats", cli.formats)->description("List supported formats and exit");
+  app.add_flag("--porcelain", cli.porcelain)
+      ->description("Machine-readable theme list (`list` only): `name \\t path \\t mtime-epoch`");
 
   // CLI11 takes its list back to front.
   std::vector<std::string> reversed(normalised->rbegin(), normalised->rend());
@@ -163,21 +154,7 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
     return UsageError{e.what()};
   }
 
-  Cli cli;
-  cli.action = value_of(action);
-  cli.name = value_of(name);
-  cli.format = value_of(format);
-  cli.config = value_of(config);
-  cli.force = given(force);
-  cli.from_fmt = value_of(from);
-  cli.to = value_of(to);
-  cli.no_push = given(no_push);
-  cli.ghostty_native = given(native);
-  cli.ghostty_in_place = given(in_place);
-  cli.reload = !given(no_reload);
-  cli.dump = given(dump);
-  cli.formats = given(list_formats);
-  cli.porcelain = given(porcelain);
+  cli.reload = !no_reload;
   return cli;
 }
 

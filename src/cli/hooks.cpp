@@ -21,10 +21,6 @@ namespace {
 
 using library::backend::RealBackend;
 
-bool is_format_word(std::string_view word) {
-  return std::ranges::find(format::FORMAT_NAMES, word) != format::FORMAT_NAMES.end();
-}
-
 // The configuration a push can find for the format (any format when none is given), passing
 // over system files as the push does.
 library::detect::Resolution push_resolution(std::optional<std::string_view> format) {
@@ -100,7 +96,8 @@ std::optional<std::string> ensure_push_target(const PushSpec& push,
   if (theme) return push.no_push ? std::nullopt : ensure_for_theme(push, *theme);
   // A direct session writes its own configuration; only one whose format was named, or that
   // was seeded, is created here.
-  if (push_label.empty() || target.empty() || !is_format_word(push_label)) return std::nullopt;
+  if (push_label.empty() || target.empty() || !format::is_format_word(push_label))
+    return std::nullopt;
   const auto made = library::detect::ensure_config_file<RealBackend>(
       push_label, target, std::nullopt, library::process_env);
   if (!made) return made.error();

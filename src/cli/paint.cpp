@@ -4,18 +4,11 @@
 #include <algorithm>
 
 #include "core/safe_text.hpp"
+#include "core/slots.hpp"
 #include "core/text.hpp"
 
 namespace tintra::cli {
 namespace {
-
-unsigned char hex_pair(char high, char low) {
-  auto digit = [](char c) {
-    if (core::text::is_ascii_digit(c)) return c - '0';
-    return core::text::ascii_lower(c) - 'a' + 10;
-  };
-  return static_cast<unsigned char>(digit(high) * 16 + digit(low));
-}
 
 std::string sgr_colour(int layer, std::string_view colour) {
   const auto [r, g, b] = rgb(colour);
@@ -48,11 +41,10 @@ void flush_run(std::string& out, std::string& run, const Style& style) {
 }  // namespace
 
 std::array<unsigned char, 3> rgb(std::string_view colour) {
-  std::string_view hex = core::text::trim(colour);
-  while (hex.starts_with('#'))
-    hex.remove_prefix(1);
-  if (hex.size() != 6 || !std::ranges::all_of(hex, core::text::is_ascii_hex)) return {0, 0, 0};
-  return {hex_pair(hex[0], hex[1]), hex_pair(hex[2], hex[3]), hex_pair(hex[4], hex[5])};
+  const std::optional<core::Rgb> c = core::parse_rgb(core::text::trim(colour));
+  if (!c) return {0, 0, 0};
+  return {static_cast<unsigned char>(c->red), static_cast<unsigned char>(c->green),
+          static_cast<unsigned char>(c->blue)};
 }
 
 std::string paint_ansi(const render::CellRow& row) {

@@ -11,20 +11,12 @@ namespace tintra::cli {
 
 std::expected<PushSpec, std::string> push_spec(const Cli& cli) {
   PushSpec spec;
-  const std::string_view to = cli.to ? std::string_view(*cli.to) : std::string_view();
-  std::size_t start = 0;
-  while (start <= to.size()) {
-    const std::size_t comma = std::min(to.find(',', start), to.size());
-    const std::string_view word = core::text::trim(to.substr(start, comma - start));
-    start = comma + 1;
-    if (word.empty()) continue;
-    if (std::ranges::find(format::FORMAT_NAMES, word) == format::FORMAT_NAMES.end())
-      return std::unexpected(fmt::format("unknown format '{}' (choose from {})", word,
-                                         fmt::join(format::FORMAT_NAMES, ", ")));
-    if (std::ranges::find(spec.targets, word) == spec.targets.end())
-      spec.targets.emplace_back(word);
+  if (cli.to) {
+    auto words = format::parse_format_list(*cli.to);
+    if (!words) return std::unexpected(std::move(words.error()));
+    spec.targets = std::move(*words);
+    if (spec.targets.empty()) return std::unexpected("--to needs at least one format");
   }
-  if (cli.to && spec.targets.empty()) return std::unexpected("--to needs at least one format");
   if (cli.config && spec.targets.size() >= 2)
     return std::unexpected(
         "--config pushes one format; --to names several - drop --config or keep a single --to");

@@ -43,9 +43,7 @@ std::vector<editor::state::BundledTheme> bundled_preload() {
 }
 
 bool answers_yes(const std::optional<std::string>& answer) {
-  if (!answer) return false;
-  const std::string word = core::text::to_lower(core::text::trim(*answer));
-  return word == "y" || word == "yes";
+  return answer && core::text::means_yes(core::text::trim(*answer));
 }
 
 }  // namespace tintra::cli

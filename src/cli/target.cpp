@@ -28,15 +28,11 @@ Target seeded(std::string_view format, std::string path) {
                 true};
 }
 
-bool is_format_word(std::string_view word) {
-  return std::ranges::find(format::FORMAT_NAMES, word) != format::FORMAT_NAMES.end();
-}
-
 }  // namespace
 
 std::string likely_format() {
   for (const std::string& word : library::detect::detect_order_in(format::FORMAT_NAMES))
-    if (is_format_word(word)) return word;
+    if (format::is_format_word(word)) return word;
   return "ghostty";
 }
 
@@ -53,7 +49,7 @@ library::detect::Resolution resolve_trio(const std::optional<std::string>& forma
   if (found.format) return {std::move(found.format), std::move(found.path), std::nullopt};
   return {std::nullopt, std::nullopt,
           fmt::format("cannot tell which format this config is - pass --format with one of {}",
-                      fmt::join(format::FORMAT_NAMES, ", "))};
+                      format::format_list())};
 }
 
 std::optional<std::string> checked_name(const std::optional<std::string>& name,

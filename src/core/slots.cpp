@@ -51,37 +51,39 @@ int hex_digit(char c) {
   return -1;
 }
 
+std::string_view drop_hashes(std::string_view text) {
+  while (!text.empty() && text.front() == '#')
+    text.remove_prefix(1);
+  return text;
+}
+
 }  // namespace
 
-Rgb hex_to_rgb(std::string_view hex) {
-  while (!hex.empty() && hex.front() == '#')
-    hex.remove_prefix(1);
-  if (hex.size() < 6) broken_invariant("tintra-core: hex_to_rgb needs 6 hex digits");
+std::optional<Rgb> parse_rgb(std::string_view text) {
+  text = drop_hashes(text);
+  if (text.size() != 6) return std::nullopt;
   double channels[3];
   for (int k = 0; k < 3; ++k) {
-    const int hi = hex_digit(hex[2 * k]);
-    const int lo = hex_digit(hex[2 * k + 1]);
-    if (hi < 0 || lo < 0) broken_invariant("tintra-core: hex_to_rgb needs 6 hex digits");
+    const int hi = hex_digit(text[2 * k]);
+    const int lo = hex_digit(text[2 * k + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
     channels[k] = hi * 16 + lo;
   }
-  return {channels[0], channels[1], channels[2]};
+  return Rgb{channels[0], channels[1], channels[2]};
+}
+
+Rgb hex_to_rgb(std::string_view hex) {
+  if (const auto rgb = parse_rgb(drop_hashes(hex).substr(0, 6))) return *rgb;
+  broken_invariant("tintra-core: hex_to_rgb needs 6 hex digits");
 }
 
 bool is_colour_text(std::string_view text) {
   text = text::trim(text);
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() != 6) return false;
-  for (char c : text) {
-    if (!text::is_ascii_hex(c)) return false;
-  }
-  return true;
+  return !text.starts_with("##") && parse_rgb(text).has_value();
 }
 
 std::string normalize_colour_text(std::string_view text) {
-  text = text::trim(text);
-  while (!text.empty() && text.front() == '#')
-    text.remove_prefix(1);
-  return "#" + text::ascii_lower(text);
+  return "#" + text::ascii_lower(drop_hashes(text::trim(text)));
 }
 
 unsigned char round_channel(double x) {

@@ -68,6 +68,10 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// Channels 0..255 of "#" (any number of them) and exactly six ASCII hex digits of either case;
+// nothing for any other text. White space is not trimmed: callers that accept it trim first.
+std::optional<Rgb> parse_rgb(std::string_view text);
+
 // Channels 0..255 of a colour string; leading "#" are dropped and bytes after the sixth digit
 // ignored. Fewer than six hex digits is a broken invariant: callers test the text first.
 Rgb hex_to_rgb(std::string_view hex);

@@ -241,6 +241,11 @@ std::string to_lower(std::string_view s) {
   return out;
 }
 
+bool means_yes(std::string_view answer) {
+  const std::string lower = to_lower(answer);
+  return lower == "y" || lower == "yes";
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)

@@ -65,6 +65,10 @@ bool is_unprintable(char32_t cp);
 // Full Unicode lower-casing with the root locale; invalid bytes become U+FFFD.
 std::string to_lower(std::string_view s);
 
+// Whether an answer to a y/N question means yes: "y" or "yes" in any letter case (`to_lower`).
+// White space is not trimmed: callers that allow it trim first.
+bool means_yes(std::string_view answer);
+
 // ASCII-only rules.
 constexpr bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';

@@ -105,4 +105,9 @@ void no_theme_confirm(state::EditorState& state);
 // Copies the built-in theme under the picker's cursor into the library and adopts it.
 void take_bundled(state::EditorState& state);
 
+// A click on a row of the no-theme menu, and on an entry of its built-in theme picker: the
+// cursor goes there and Enter follows.
+void click_no_theme(state::EditorState& state, std::size_t row);
+void click_no_theme_bundled(state::EditorState& state, std::size_t row);
+
 }  // namespace tintra::editor::keys

@@ -19,11 +19,6 @@ std::string created_now(std::string_view name) {
   return fmt::format("created {} - current now", name);
 }
 
-bool is_yes(std::string_view answer) {
-  const std::string lower = core::text::to_lower(answer);
-  return lower == "y" || lower == "yes";
-}
-
 // Adopts a theme just created from the buffer and records it for the session report.
 void adopt_created(state::EditorState& state, const CreatedTheme& theme) {
   const core::Slots colours = state.slots;
@@ -97,7 +92,7 @@ std::optional<CreatedTheme> create_theme(state::EditorState& state) {
       state.status = fmt::format("cancelled - {} is untouched", name);
       return std::nullopt;
     }
-    if (is_yes(answer)) {
+    if (core::text::means_yes(answer)) {
       overwrite = true;
     } else {
       name = answer;
@@ -246,30 +241,16 @@ void take_bundled(state::EditorState& state) {
   state.bundled_cursor.reset();
 }
 
-}  // namespace tintra::editor::keys
-
-// The ways into the setup menu and the no-theme menu from outside the key map.
-namespace tintra::editor::state {
-
-bool enter_setup(EditorState& state) {
-  if (state.setup_cursor) return true;
-  if (state.no_theme_cursor || state.theme_list || state.overrides) return false;
-  if (!state.library || !state.library->names().empty()) return false;
-  state.setup_cursor = 0;
-  state.status.clear();
-  return true;
-}
-
-void click_no_theme(EditorState& state, std::size_t row) {
+void click_no_theme(state::EditorState& state, std::size_t row) {
   if (!state.no_theme_cursor || state.bundled_cursor || row > 1) return;
   state.no_theme_cursor = row;
-  keys::apply_key(state, "\r");
+  apply_key(state, "\r");
 }
 
-void click_no_theme_bundled(EditorState& state, std::size_t row) {
+void click_no_theme_bundled(state::EditorState& state, std::size_t row) {
   if (!state.no_theme_cursor || !state.bundled_cursor || row >= state.bundled.size()) return;
   state.bundled_cursor = row;
-  keys::apply_key(state, "\r");
+  apply_key(state, "\r");
 }
 
-}  // namespace tintra::editor::state
+}  // namespace tintra::editor::keys

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "core/error.hpp"
-#include "library/hex.hpp"
 
 namespace tintra::editor::state {
 
@@ -39,11 +38,20 @@ std::size_t slot_index(std::string_view name) {
 }
 
 bool is_hex(std::string_view text) {
-  return library::is_hex(text);
+  return core::is_colour_text(text);
 }
 
 std::string normalize_hex(std::string_view text) {
-  return library::normalize_hex(text);
+  return core::normalize_colour_text(text);
+}
+
+bool enter_setup(EditorState& state) {
+  if (state.setup_cursor) return true;
+  if (state.no_theme_cursor || state.theme_list || state.overrides) return false;
+  if (!state.library || !state.library->names().empty()) return false;
+  state.setup_cursor = 0;
+  state.status.clear();
+  return true;
 }
 
 std::optional<Adjust> adjust_of(std::string_view key) {

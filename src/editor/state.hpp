@@ -124,11 +124,6 @@ std::optional<Adjust> adjust_of(std::string_view key);
 // menu is open afterwards.
 bool enter_setup(EditorState& state);
 
-// A click on a row of the no-theme menu, and on an entry of its built-in theme picker: the
-// cursor goes there and Enter follows.
-void click_no_theme(EditorState& state, std::size_t row);
-void click_no_theme_bundled(EditorState& state, std::size_t row);
-
 // -- Labels and the session report --
 
 // The label after the word mark: "direct:<target>", or the theme name, a dirty mark and the

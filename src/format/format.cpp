@@ -1,6 +1,11 @@
 #include "format/format.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <algorithm>
+
 #include "core/error.hpp"
+#include "core/text.hpp"
 #include "format/alacritty.hpp"
 #include "format/base.hpp"
 #include "format/ghostty.hpp"
@@ -47,6 +52,30 @@ constexpr std::array<Format, 3> FORMATS = {{
     {"kitty", KITTY_PATHS, KITTY_ENV, kitty::read_text, kitty::write_text},
     {"alacritty", ALACRITTY_PATHS, {}, alacritty::read_text, alacritty::write_text},
 }};
+
+bool is_format_word(std::string_view word) {
+  return std::ranges::find(FORMAT_NAMES, word) != FORMAT_NAMES.end();
+}
+
+std::string format_list() {
+  return fmt::format("{}", fmt::join(FORMAT_NAMES, ", "));
+}
+
+std::expected<std::vector<std::string>, std::string> parse_format_list(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view word = core::text::trim(text.substr(start, comma - start));
+    start = comma + 1;
+    if (word.empty()) continue;
+    if (!is_format_word(word))
+      return std::unexpected(
+          fmt::format("unknown format '{}' (choose from {})", word, format_list()));
+    if (std::ranges::find(words, word) == words.end()) words.emplace_back(word);
+  }
+  return words;
+}
 
 const Format& by_name(std::string_view name) {
   for (const auto& format : FORMATS) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/slots.hpp"
 
@@ -13,6 +15,17 @@ namespace tintra::format {
 
 // The format words in their fixed order; every "choose from" list joins them with ", ".
 inline constexpr std::array<std::string_view, 3> FORMAT_NAMES = {"ghostty", "kitty", "alacritty"};
+
+// Whether the word is one of `FORMAT_NAMES`, byte for byte.
+bool is_format_word(std::string_view word);
+
+// `FORMAT_NAMES` joined with ", ", the list every "choose from" and "one of" message names.
+std::string format_list();
+
+// The format words of a comma-separated list: each piece trimmed of white space, empty pieces
+// and repeats dropped, first appearance first. The first piece that is no format word gives
+// "unknown format '<piece>' (choose from <format_list>)".
+std::expected<std::vector<std::string>, std::string> parse_format_list(std::string_view text);
 
 // An environment variable naming a directory, and the configuration file inside it.
 struct EnvEntry {

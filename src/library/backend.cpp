@@ -93,8 +93,7 @@ bool stat_mode(std::string_view path, mode_t& mode) {
 
 // The table's record of a format word, none for any other word.
 const tintra::format::Format* known(std::string_view format) {
-  const auto& names = tintra::format::FORMAT_NAMES;
-  if (std::ranges::find(names, format) == names.end()) return nullptr;
+  if (!tintra::format::is_format_word(format)) return nullptr;
   return &tintra::format::by_name(format);
 }
 
@@ -200,9 +199,9 @@ std::expected<void, FsError> RealBackend::write(std::string_view format, std::st
                                                 const core::SlotMap& colours) {
   const auto* record = known(format);
   if (record == nullptr) {
-    return std::unexpected(FsError{std::errc::invalid_argument,
-                                   fmt::format("unknown format '{}' (choose from {})", format,
-                                               fmt::join(tintra::format::FORMAT_NAMES, ", "))});
+    return std::unexpected(
+        FsError{std::errc::invalid_argument, fmt::format("unknown format '{}' (choose from {})",
+                                                         format, tintra::format::format_list())});
   }
   const auto bytes = read_file(path);
   if (!bytes) return std::unexpected(bytes.error());

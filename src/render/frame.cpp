@@ -203,12 +203,6 @@ CellRow beside_panel(const Draft& d, CellRow lead, const CellRow& panel_row) {
   return layout::clip_row(row, d.opts.width);
 }
 
-FrameOut frame(const FrameOpts& opts, const core::Slots& slots) {
-  const auto top = grid::switch_value("TINTRA_TOP");
-  const auto top_new = grid::switch_value("TINTRA_TOP_NEW");
-  return frame(opts, slots, Switches{.top = top, .top_new = top_new});
-}
-
 FrameOut frame(const FrameOpts& opts, const core::Slots& slots, const Switches& switches) {
   if (opts.width < floor::MIN_WIDTH || opts.height < floor::MIN_HEIGHT)
     return {.rows = {floor::too_small_frame(opts.width)}, .hits = {}, .sections = {}};

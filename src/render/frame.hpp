@@ -71,9 +71,7 @@ struct Switches {
 // The editor's eleven key hints in display order, the undo hint showing `undo_depth`.
 std::vector<chrome::Hint> editor_hints(std::size_t undo_depth);
 
-// The stacked editor screen for `opts` in the theme's colours. The first overload reads the
-// switches from the process environment.
-FrameOut frame(const FrameOpts& opts, const core::Slots& slots);
+// The stacked editor screen for `opts` in the theme's colours.
 FrameOut frame(const FrameOpts& opts, const core::Slots& slots, const Switches& switches);
 
 }  // namespace tintra::render::frame

@@ -55,10 +55,6 @@ struct MetaRows {
   std::size_t width;
 };
 
-// The value of an interface switch ("TINTRA_TOP", "TINTRA_TOP_NEW") in the process
-// environment, none when absent; a switch turns its feature off only when exactly "0".
-std::optional<std::string> switch_value(std::string_view variable);
-
 // Whether a switch's value turns its feature off: exactly "0"; absent or any other value leaves
 // the feature on.
 bool switch_off(std::optional<std::string_view> value);
@@ -90,10 +86,7 @@ EditorMeta top_editor_meta(std::string_view name, std::string_view extra, const 
                            std::size_t sel, std::optional<std::size_t> width, bool variant);
 
 // The division of a strip `width` columns wide, `pad` columns kept on each side of a gap; none
-// when the strip does not fit or `top_switch` is "0". The first overload reads TINTRA_TOP.
-std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
-                                    std::string_view extra, const core::Slots& slots,
-                                    std::size_t sel, std::size_t pad);
+// when the strip does not fit or `top_switch` is "0".
 std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
                                     std::string_view extra, const core::Slots& slots,
                                     std::size_t sel, std::size_t pad,
@@ -110,10 +103,7 @@ std::optional<CellRows> top_right_panel_rows_split(std::string_view name, std::s
                                                    std::size_t width);
 
 // The stacked screen's top panel: the split rows when they fit, else (and always when
-// `top_new_switch` is "0") the older three rows with a one-row readout. The first overload
-// reads TINTRA_TOP_NEW.
-CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
-                              const core::Slots& slots, std::size_t sel, std::size_t width);
+// `top_new_switch` is "0") the older three rows with a one-row readout.
 CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
                               const core::Slots& slots, std::size_t sel, std::size_t width,
                               std::optional<std::string_view> top_new_switch);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "core/text.hpp"
 #include "render/banner.hpp"
@@ -19,11 +18,6 @@ constexpr std::string_view SAMPLE_SPACED = "AaBbCc 0123 ";
 constexpr std::size_t NAME_FIELD = 20;
 constexpr std::size_t MIN_STRIP = 52;
 constexpr std::size_t MIN_CHIPS = 7;
-
-std::optional<std::string_view> view(const std::optional<std::string>& value) {
-  if (!value) return std::nullopt;
-  return std::string_view(*value);
-}
 
 std::string_view selected_name(std::size_t sel) {
   return core::SLOT_NAMES[std::min(sel, core::SLOT_COUNT - 1)];
@@ -111,12 +105,6 @@ CellRows older_panel(std::string_view name, std::string_view extra, const core::
 
 }  // namespace
 
-std::optional<std::string> switch_value(std::string_view variable) {
-  const char* value = std::getenv(std::string(variable).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 bool switch_off(std::optional<std::string_view> value) {
   return value == "0";
 }
@@ -182,12 +170,6 @@ EditorMeta top_editor_meta(std::string_view name, std::string_view extra, const 
 
 std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
                                     std::string_view extra, const core::Slots& slots,
-                                    std::size_t sel, std::size_t pad) {
-  return top_layout(width, name, extra, slots, sel, pad, view(switch_value("TINTRA_TOP")));
-}
-
-std::optional<TopLayout> top_layout(std::size_t width, std::string_view name,
-                                    std::string_view extra, const core::Slots& slots,
                                     std::size_t sel, std::size_t pad,
                                     std::optional<std::string_view> top_switch) {
   if (switch_off(top_switch)) return std::nullopt;
@@ -241,11 +223,6 @@ std::optional<CellRows> top_right_panel_rows_split(std::string_view name, std::s
     append(meta.rows[axis], strip);
   }
   return std::move(meta.rows);
-}
-
-CellRows top_right_panel_rows(std::string_view name, std::string_view extra,
-                              const core::Slots& slots, std::size_t sel, std::size_t width) {
-  return top_right_panel_rows(name, extra, slots, sel, width, view(switch_value("TINTRA_TOP_NEW")));
 }
 
 CellRows top_right_panel_rows(std::string_view name, std::string_view extra,

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "core/slots.hpp"
 #include "core/text.hpp"
 #include "render/layout.hpp"
 #include "term/output.hpp"
@@ -13,20 +14,13 @@
 namespace tintra::term {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return core::text::ascii_lower(c) - 'a' + 10;
-}
-
 // "#rrggbb" as "r;g;b" in decimal; anything else is the terminal's default colour.
 std::optional<std::string> rgb_parameters(std::string_view colour) {
   if (colour.size() != 7 || colour[0] != '#') return std::nullopt;
-  for (char c : colour.substr(1))
-    if (!core::text::is_ascii_hex(c)) return std::nullopt;
-  const auto channel = [&](std::size_t at) {
-    return hex_digit(colour[at]) * 16 + hex_digit(colour[at + 1]);
-  };
-  return fmt::format("{};{};{}", channel(1), channel(3), channel(5));
+  const std::optional<core::Rgb> rgb = core::parse_rgb(colour);
+  if (!rgb) return std::nullopt;
+  return fmt::format("{};{};{}", static_cast<int>(rgb->red), static_cast<int>(rgb->green),
+                     static_cast<int>(rgb->blue));
 }
 
 // A cell's character as it goes out: control characters would move the cursor or start a

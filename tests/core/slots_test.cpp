@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,22 @@ TEST(Slots, HexToRgbAcceptsHashesAndCase) {
   for (const char* bad : {"#ff80", "#gg0000", "", "#"}) {
     EXPECT_THROW(hex_to_rgb(bad), InternalError) << bad;
   }
+}
+
+// The one colour-text parser: any leading "#", then exactly six digits; white space is the
+// caller's to trim.
+TEST(Slots, ParseRgbTakesExactlySixDigits) {
+  struct Case {
+    const char* text;
+    std::optional<Rgb> rgb;
+  } cases[] = {
+      {"#ff8000", Rgb{255, 128, 0}}, {"##FF8000", Rgb{255, 128, 0}}, {"Ff8000", Rgb{255, 128, 0}},
+      {"#ff8000ff", std::nullopt},   {"#ff80", std::nullopt},        {" #ff8000", std::nullopt},
+      {"#ff8000 ", std::nullopt},    {"#gg0000", std::nullopt},      {"", std::nullopt},
+      {"###", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_rgb(c.text), c.rgb) << c.text;
 }
 
 TEST(Slots, RgbToHexRoundsHalfToEvenAndClamps) {

@@ -62,6 +62,13 @@ TEST(Text, PropertiesAndLowerCase) {
   EXPECT_TRUE(ascii_iequal("Night", "nIGHT"));
 }
 
+TEST(Text, MeansYesInAnyCaseWithoutTrimming) {
+  for (const char* yes : {"y", "Y", "yes", "YeS"})
+    EXPECT_TRUE(means_yes(yes)) << yes;
+  for (const char* no : {"", "n", "ye", "yess", " y", "yes ", "no"})
+    EXPECT_FALSE(means_yes(no)) << no;
+}
+
 TEST(Text, DebugQuote) {
   EXPECT_EQ(debug_quote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u{1}\"");
   EXPECT_EQ(debug_quote("\xC3\xA9\xFF"), "\"\xC3\xA9\\x{ff}\"");

@@ -340,15 +340,15 @@ TEST(Clicks, NoThemeRowsAndBuiltInEntries) {
   state::EditorState& s = session.state;
   s.bundled = {{"plain-light", fakes::theme(1)}, {"plain-dark", fakes::theme(2)}};
   s.no_theme_cursor = 1;
-  state::click_no_theme(s, 2);
-  state::click_no_theme_bundled(s, 0);
+  keys::click_no_theme(s, 2);
+  keys::click_no_theme_bundled(s, 0);
   EXPECT_EQ(mode(s), "no-theme");
-  state::click_no_theme(s, 0);
+  keys::click_no_theme(s, 0);
   EXPECT_EQ(mode(s), "bundled");
-  state::click_no_theme(s, 1);
-  state::click_no_theme_bundled(s, 2);
+  keys::click_no_theme(s, 1);
+  keys::click_no_theme_bundled(s, 2);
   EXPECT_EQ(mode(s), "bundled");
-  state::click_no_theme_bundled(s, 1);
+  keys::click_no_theme_bundled(s, 1);
   EXPECT_EQ(s.theme_name, "plain-dark");
   EXPECT_EQ(mode(s), "main");
 }

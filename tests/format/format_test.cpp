@@ -1,6 +1,8 @@
 #include "format/format.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,37 @@ TEST(Format, Table) {
       ADD_FAILURE() << bad;
     } catch (const core::InternalError& e) {
       EXPECT_EQ(std::string(e.what()), "tintra-format: unknown format " + core::debug_quote(bad));
+    }
+  }
+}
+
+TEST(Format, FormatWordsAndTheirList) {
+  EXPECT_TRUE(is_format_word("kitty"));
+  EXPECT_FALSE(is_format_word("Kitty"));
+  EXPECT_FALSE(is_format_word(" kitty"));
+  EXPECT_EQ(format_list(), "ghostty, kitty, alacritty");
+}
+
+TEST(Format, ParseFormatList) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {"", {}, nullptr},
+      {" , ,", {}, nullptr},
+      {"kitty", {"kitty"}, nullptr},
+      {" alacritty ,kitty,, alacritty", {"alacritty", "kitty"}, nullptr},
+      {"kitty,wezterm,bogus",
+       {},
+       "unknown format 'wezterm' (choose from ghostty, kitty, alacritty)"},
+  };
+  for (const auto& c : cases) {
+    const auto words = parse_format_list(c.text);
+    if (c.error) {
+      EXPECT_EQ(words, std::unexpected(std::string(c.error))) << c.text;
+    } else {
+      EXPECT_EQ(words, c.words) << c.text;
     }
   }
 }

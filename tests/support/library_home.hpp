@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::testing {
@@ -16,6 +17,14 @@ struct LibraryHome {
   LibraryHome() {
     env.set("HOME", (dir / "home").string());
     env.set("XDG_CONFIG_HOME", (dir / "config").string());
+  }
+
+  // The same two variables as a table for code that takes an environment lookup, the `extra`
+  // ones added.
+  library::EnvLookup lookup(std::map<std::string, std::string, std::less<>> extra = {}) const {
+    extra.try_emplace("HOME", (dir / "home").string());
+    extra.try_emplace("XDG_CONFIG_HOME", config());
+    return fake_env(std::move(extra));
   }
 
   std::string config() const { return (dir / "config").string(); }

@@ -17,9 +17,7 @@ namespace {
 
 using tintra::format::FORMAT_NAMES;
 
-bool is_format_word(std::string_view word) {
-  return std::ranges::find(FORMAT_NAMES, word) != FORMAT_NAMES.end();
-}
+using tintra::format::is_format_word;
 
 bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
   return !ops.read(format, path).empty();
@@ -74,7 +72,7 @@ std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_
 
 }  // namespace
 
-std::string default_config_path(std::string_view format) {
+std::string default_config_path(std::string_view format, const EnvLookup& env) {
   std::string rel;
   if (format == "ghostty") {
     rel = "ghostty/config";
@@ -85,7 +83,7 @@ std::string default_config_path(std::string_view format) {
   } else {
     rel = std::string(format) + "/config";
   }
-  return join(config_home(), rel);
+  return join(config_home(env), rel);
 }
 
 std::vector<std::string> candidate_paths(const StubOps& ops, std::string_view format,
@@ -99,14 +97,14 @@ std::vector<std::string> candidate_paths(const StubOps& ops, std::string_view fo
   }
   std::vector<std::string> expanded;
   for (const std::string& path : ops.default_paths(format)) {
-    for (std::string& one : expand_config_dirs(path))
+    for (std::string& one : expand_config_dirs(path, env))
       expanded.push_back(std::move(one));
   }
-  const std::string home = config_home();
+  const std::string home = config_home(env);
   std::vector<std::string> defaults = prefer_xdg(expanded, home);
   if (format == "kitty") defaults.insert(defaults.begin(), join(home, "kitty/kitty.conf"));
   for (const std::string& path : defaults)
-    add(expanduser(path));
+    add(expanduser(path, env));
   return out;
 }
 
@@ -157,7 +155,7 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
     return failure(std::nullopt, fmt::format("unknown format '{}'", *format));
   }
   if (config) {
-    std::string path = expanduser(*config);
+    std::string path = expanduser(*config, env);
     if (!backend::is_regular_file(path)) {
       return failure(format, fmt::format("no such file: {}", path));
     }
@@ -184,12 +182,12 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
   if (format) return failure(format, fmt::format("no {} config with colours found", *format));
   return failure(std::nullopt,
                  fmt::format("found no terminal config with colours; pass --format with one of {}",
-                             fmt::join(FORMAT_NAMES, ", ")));
+                             tintra::format::format_list()));
 }
 
 Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> format,
                             std::optional<std::string_view> config, const EnvLookup& env) {
-  if (config && (is_system_path(*config) || is_system_path(expanduser(*config)))) {
+  if (config && (is_system_path(*config) || is_system_path(expanduser(*config, env)))) {
     return failure(format, fmt::format("refusing to push to system path: {}", *config));
   }
   return resolve_inner(ops, format, config, true, env);
@@ -225,7 +223,7 @@ std::optional<std::string> ghostty_main_config(const StubOps& ops,
                                                std::optional<std::string_view> config,
                                                const EnvLookup& env) {
   if (config) {
-    std::string path = expanduser(*config);
+    std::string path = expanduser(*config, env);
     if (backend::is_regular_file(path)) return path;
     return std::nullopt;
   }

@@ -39,7 +39,7 @@ constexpr StubOps ops_of() {
 }
 
 // Where a new configuration of the format goes: under the configuration home, never tested.
-std::string default_config_path(std::string_view format);
+std::string default_config_path(std::string_view format, const EnvLookup& env = process_env);
 
 // ---- Generic over the back end; each forwards to the function of the same name below.
 

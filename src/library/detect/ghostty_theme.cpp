@@ -69,7 +69,7 @@ std::optional<std::string> resolve_name(const std::string& name, const EnvLookup
     return backend::is_regular_file(name) ? std::optional(name) : std::nullopt;
   }
   if (name.find('/') != std::string::npos || name == "..") return std::nullopt;
-  const std::string user_dir = ghostty_themes_dir();
+  const std::string user_dir = ghostty_themes_dir(env);
   std::string user_copy = join(user_dir, name);
   if (backend::is_regular_file(user_copy)) return user_copy;
   const std::string shipped = join(join(ghostty_resources_dir(env), "themes"), name);
@@ -116,8 +116,8 @@ std::string_view pointer_word(PointerStatus status) {
   core::broken_invariant("tintra-library: unknown pointer status");
 }
 
-std::string ghostty_themes_dir() {
-  return join(join(config_home(), "ghostty"), "themes");
+std::string ghostty_themes_dir(const EnvLookup& env) {
+  return join(join(config_home(env), "ghostty"), "themes");
 }
 
 std::string ghostty_resources_dir(const EnvLookup& env) {

@@ -20,7 +20,7 @@ enum class PointerStatus { Unchanged, Rewritten, Appended };
 std::string_view pointer_word(PointerStatus status);
 
 // The user's Ghostty themes directory: the configuration home's ghostty/themes (not tested).
-std::string ghostty_themes_dir();
+std::string ghostty_themes_dir(const EnvLookup& env = process_env);
 
 // `GHOSTTY_RESOURCES_DIR` when set, used as it is; else "/usr/share/ghostty".
 std::string ghostty_resources_dir(const EnvLookup& env = process_env);

@@ -85,9 +85,9 @@ std::optional<std::string> user_database_home() {
   }
 }
 
-std::vector<std::string> xdg_config_dirs() {
+std::vector<std::string> xdg_config_dirs(const EnvLookup& env) {
   std::vector<std::string> dirs;
-  if (const auto value = env_value("XDG_CONFIG_DIRS")) {
+  if (const auto value = env_set(env, "XDG_CONFIG_DIRS")) {
     std::string_view rest = *value;
     for (;;) {
       const std::size_t colon = rest.find(':');
@@ -103,12 +103,8 @@ std::vector<std::string> xdg_config_dirs() {
 
 }  // namespace
 
-std::optional<std::string> env_value(const char* name) {
-  return env_set(process_env, name);
-}
-
-std::optional<std::string> home_dir() {
-  if (auto home = env_value("HOME")) return home;
+std::optional<std::string> home_dir(const EnvLookup& env) {
+  if (auto home = env_set(env, "HOME")) return home;
   return user_database_home();
 }
 
@@ -175,16 +171,16 @@ std::optional<std::string> absolute(std::string_view path) {
   return out;
 }
 
-std::string expanduser(std::string_view text) {
+std::string expanduser(std::string_view text, const EnvLookup& env) {
   if (text != "~" && !text.starts_with("~/")) return std::string(text);
-  const auto home = home_dir();
+  const auto home = home_dir(env);
   if (!home) return std::string(text);
   return *home + std::string(text.substr(1));
 }
 
-std::string config_home() {
-  if (auto home = env_value("XDG_CONFIG_HOME")) return std::move(*home);
-  return expanduser("~/.config");
+std::string config_home(const EnvLookup& env) {
+  if (auto home = env_set(env, "XDG_CONFIG_HOME")) return std::move(*home);
+  return expanduser("~/.config", env);
 }
 
 std::vector<std::string> prefer_xdg(std::span<const std::string> paths, std::string_view home) {
@@ -198,11 +194,11 @@ std::vector<std::string> prefer_xdg(std::span<const std::string> paths, std::str
   return out;
 }
 
-std::vector<std::string> expand_config_dirs(std::string_view text) {
+std::vector<std::string> expand_config_dirs(std::string_view text, const EnvLookup& env) {
   if (!text.starts_with(XDG_DIRS_MARKER)) return {std::string(text)};
   const std::string_view rest = text.substr(XDG_DIRS_MARKER.size());
   std::vector<std::string> out;
-  for (const std::string& dir : xdg_config_dirs())
+  for (const std::string& dir : xdg_config_dirs(env))
     out.push_back(dir + std::string(rest));
   return out;
 }

@@ -24,21 +24,21 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
-std::string library_dir() {
-  return detect::join(detect::config_home(), "tintra");
+std::string library_dir(const EnvLookup& env) {
+  return detect::join(detect::config_home(env), "tintra");
 }
 
-std::string themes_dir() {
-  return detect::join(library_dir(), "themes");
+std::string themes_dir(const EnvLookup& env) {
+  return detect::join(library_dir(env), "themes");
 }
 
-std::string state_path() {
-  return detect::join(library_dir(), "state.toml");
+std::string state_path(const EnvLookup& env) {
+  return detect::join(library_dir(env), "state.toml");
 }
 
-std::expected<std::string, std::string> theme_path(std::string_view name) {
+std::expected<std::string, std::string> theme_path(std::string_view name, const EnvLookup& env) {
   if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
-  return detect::join(themes_dir(), std::string(name) + ".toml");
+  return detect::join(themes_dir(env), std::string(name) + ".toml");
 }
 
 }  // namespace tintra::library::themes

@@ -17,14 +17,7 @@ namespace tintra::library::themes {
 
 namespace {
 
-std::string format_list() {
-  return fmt::format("{}", fmt::join(tintra::format::FORMAT_NAMES, ", "));
-}
-
-bool is_format_word(std::string_view word) {
-  return std::ranges::find(tintra::format::FORMAT_NAMES, word) !=
-         tintra::format::FORMAT_NAMES.end();
-}
+using tintra::format::format_list;
 
 // The non-empty "/"-separated components, "." dropped: "a//b/" and "a/./b" are "a/b".
 std::vector<std::string_view> components(std::string_view path) {
@@ -64,22 +57,11 @@ std::expected<std::vector<std::optional<std::string>>, std::string> target_list(
     for (const std::string_view word : tintra::format::FORMAT_NAMES)
       list.emplace_back(word);
   } else if (!options.targets.empty()) {
-    for (const std::string& entry : options.targets) {
-      std::string_view rest = entry;
-      for (;;) {
-        const std::size_t comma = rest.find(',');
-        const std::string piece(core::text::trim(rest.substr(0, comma)));
-        if (!piece.empty()) {
-          if (!is_format_word(piece)) {
-            return std::unexpected(
-                fmt::format("unknown format '{}' (choose from {})", piece, format_list()));
-          }
-          if (std::ranges::find(list, piece) == list.end()) list.emplace_back(piece);
-        }
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-      }
-    }
+    // An entry may itself be a comma-separated list, so the entries read as one list.
+    const auto words =
+        tintra::format::parse_format_list(fmt::format("{}", fmt::join(options.targets, ",")));
+    if (!words) return std::unexpected(words.error());
+    list.assign(words->begin(), words->end());
     if (list.empty()) return std::unexpected(std::string("--to needs at least one format"));
   } else {
     list.push_back(options.format);

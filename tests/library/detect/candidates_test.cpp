@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "library/backend.hpp"
-#include "support/env_guard.hpp"
 #include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
@@ -15,8 +14,7 @@ namespace tintra::library::detect {
 namespace {
 
 using backend::RealBackend;
-using testing::EnvGuard;
-using testing::fake_env;
+using testing::EnvTable;
 using testing::read_file;
 using testing::TempDir;
 using Paths = std::vector<std::string>;
@@ -38,7 +36,7 @@ class Candidates : public ::testing::Test {
   }
 
   TempDir dir_;
-  EnvGuard env_{"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+  EnvTable env_;
 };
 
 TEST_F(Candidates, KittyOrder) {
@@ -46,7 +44,7 @@ TEST_F(Candidates, KittyOrder) {
                           "home/.config/kitty/kitty.conf", "cfg/kitty/kitty.conf",
                           "envdir/kitty.conf", "beside/kitty.conf"})
     write(rel, "");
-  const auto env = fake_env(
+  const auto env = env_.with(
       {{"KITTY_CONFIG_DIRECTORY", path("envdir")}, {"KITTY_CONFIG_DIR", path("beside/x.conf")}});
   const Paths got = candidate_paths<RealBackend>("kitty", env);
   const Paths expected = {path("envdir/kitty.conf"),
@@ -59,7 +57,7 @@ TEST_F(Candidates, KittyOrder) {
                           path("home/.kitty.conf")};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(candidate_paths<RealBackend>(
-                "kitty", fake_env({{"KITTY_CONFIG_DIRECTORY", path("none/other.conf")}}))
+                "kitty", env_.with({{"KITTY_CONFIG_DIRECTORY", path("none/other.conf")}}))
                 .front(),
             path("cfg/kitty/kitty.conf"));
   EXPECT_TRUE(candidate_paths<RealBackend>("foot", env).empty());
@@ -71,10 +69,10 @@ TEST_F(Candidates, GhosttyAndAlacrittyOrder) {
         "home/.alacritty.toml", "cfg/alacritty.toml", "cfg/alacritty/alacritty.yml"})
     write(rel, "");
   std::filesystem::create_directories(dir_ / "cfg/alacritty/alacritty.toml");
-  EXPECT_EQ(candidate_paths<RealBackend>("ghostty", fake_env({})),
+  EXPECT_EQ(candidate_paths<RealBackend>("ghostty", env_.with({})),
             (Paths{path("cfg/ghostty/config.ghostty"), path("cfg/ghostty/config"),
                    path("home/.config/ghostty/config")}));
-  EXPECT_EQ(candidate_paths<RealBackend>("alacritty", fake_env({})),
+  EXPECT_EQ(candidate_paths<RealBackend>("alacritty", env_.with({})),
             (Paths{path("cfg/alacritty.toml"), path("cfg/alacritty/alacritty.yml"),
                    path("home/.alacritty.toml")}));
 }
@@ -83,14 +81,14 @@ TEST_F(Candidates, AnIncludedFileWinsOverItsIncluder) {
   const auto theme = write("cfg/kitty/theme.conf", COLOURS);
   for (const char* own : {"include theme.conf\n", "background #ffffff\ninclude theme.conf\n"}) {
     write("cfg/kitty/kitty.conf", own);
-    EXPECT_EQ(resolve_inner<RealBackend>("kitty", std::nullopt, true, fake_env({})),
+    EXPECT_EQ(resolve_inner<RealBackend>("kitty", std::nullopt, true, env_.with({})),
               (Resolution{"kitty", theme, std::nullopt}))
         << own;
   }
 }
 
 TEST_F(Candidates, GhosttyThemeFileTakesTheCandidatesPlace) {
-  const auto env = fake_env({{"GHOSTTY_RESOURCES_DIR", path("res")}});
+  const auto env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
   write("cfg/ghostty/themes/Full", "background = #101010\n");
   write("cfg/ghostty/themes/Empty", "font-size = 12\n");
   const auto first = write("cfg/ghostty/config.ghostty", "background = #000000\ntheme = Full\n");
@@ -105,7 +103,7 @@ TEST_F(Candidates, GhosttyThemeFileTakesTheCandidatesPlace) {
 }
 
 TEST_F(Candidates, HoldingColoursAnywhere) {
-  const auto env = fake_env({{"GHOSTTY_RESOURCES_DIR", path("res")}});
+  const auto env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
   write("res/themes/Shipped", "background = #101010\n");
   write("g/inc", "palette = 1=#000000\n");
   write("k/theme.conf", COLOURS);
@@ -133,10 +131,11 @@ TEST_F(Candidates, HoldingColoursAnywhere) {
 TEST_F(Candidates, DetectionOrderPicksTheFormat) {
   write("cfg/ghostty/config", "background = #000000\n");
   const auto kitty = write("cfg/kitty/kitty.conf", COLOURS);
-  EXPECT_EQ(resolve_inner<RealBackend>(std::nullopt, std::nullopt, true,
-                                       fake_env({{"KITTY_WINDOW_ID", "1"}, {"WEZTERM_PANE", "1"}})),
-            (Resolution{"kitty", kitty, std::nullopt}));
-  EXPECT_EQ(resolve_inner<RealBackend>(std::nullopt, std::nullopt, true, fake_env({})).format,
+  EXPECT_EQ(
+      resolve_inner<RealBackend>(std::nullopt, std::nullopt, true,
+                                 env_.with({{"KITTY_WINDOW_ID", "1"}, {"WEZTERM_PANE", "1"}})),
+      (Resolution{"kitty", kitty, std::nullopt}));
+  EXPECT_EQ(resolve_inner<RealBackend>(std::nullopt, std::nullopt, true, env_.with({})).format,
             "ghostty");
 }
 
@@ -162,7 +161,7 @@ TEST_F(Candidates, ResolutionMessages) {
         "alacritty"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolve_inner<RealBackend>(c.format, c.config, false, fake_env({})), c.expected)
+    EXPECT_EQ(resolve_inner<RealBackend>(c.format, c.config, false, env_.with({})), c.expected)
         << c.format.value_or("-") << " " << c.config.value_or("-");
   }
 }
@@ -192,22 +191,22 @@ TEST_F(Candidates, InferFormat) {
 }
 
 TEST_F(Candidates, DefaultConfigPath) {
-  EXPECT_EQ(default_config_path("ghostty"), path("cfg/ghostty/config"));
-  EXPECT_EQ(default_config_path("alacritty"), path("cfg/alacritty/alacritty.toml"));
-  EXPECT_EQ(default_config_path("foot"), path("cfg/foot/config"));
+  EXPECT_EQ(default_config_path("ghostty", env_.with()), path("cfg/ghostty/config"));
+  EXPECT_EQ(default_config_path("alacritty", env_.with()), path("cfg/alacritty/alacritty.toml"));
+  EXPECT_EQ(default_config_path("foot", env_.with()), path("cfg/foot/config"));
 }
 
 TEST_F(Candidates, GhosttyMainConfig) {
-  EXPECT_EQ(ghostty_main_config<RealBackend>(std::nullopt, fake_env({})), std::nullopt);
+  EXPECT_EQ(ghostty_main_config<RealBackend>(std::nullopt, env_.with({})), std::nullopt);
   const auto found = write("cfg/ghostty/config", "");
   const auto given = write("home/g.conf", "");
-  EXPECT_EQ(ghostty_main_config<RealBackend>(std::nullopt, fake_env({})), found);
-  EXPECT_EQ(ghostty_main_config<RealBackend>("~/g.conf", fake_env({})), given);
-  EXPECT_EQ(ghostty_main_config<RealBackend>("~/none.conf", fake_env({})), std::nullopt);
+  EXPECT_EQ(ghostty_main_config<RealBackend>(std::nullopt, env_.with({})), found);
+  EXPECT_EQ(ghostty_main_config<RealBackend>("~/g.conf", env_.with({})), given);
+  EXPECT_EQ(ghostty_main_config<RealBackend>("~/none.conf", env_.with({})), std::nullopt);
 }
 
 TEST_F(Candidates, EnsureConfigFile) {
-  const auto env = fake_env({{"GHOSTTY_RESOURCES_DIR", path("res")}});
+  const auto env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
   const auto fresh = path("cfg/ghostty/config");
   EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", fresh, "Night", env), fresh);
   EXPECT_EQ(read_file(fresh), "theme = Night\n");
@@ -238,16 +237,16 @@ struct FakeBackend : RealBackend {
 
 TEST_F(Candidates, SystemFilesArePassedOverForAPush) {
   FakeBackend::defaults = {"/etc/passwd"};
-  EXPECT_EQ(resolve_inner<FakeBackend>("kitty", std::nullopt, false, fake_env({})).path,
+  EXPECT_EQ(resolve_inner<FakeBackend>("kitty", std::nullopt, false, env_.with({})).path,
             "/etc/passwd");
-  EXPECT_EQ(resolve_for_push<FakeBackend>("kitty", std::nullopt, fake_env({})).error,
+  EXPECT_EQ(resolve_for_push<FakeBackend>("kitty", std::nullopt, env_.with({})).error,
             "no kitty config with colours found");
 
   const auto own = write("own/kitty.conf", "include /etc/passwd\n");
   FakeBackend::defaults = {own};
-  EXPECT_EQ(resolve_inner<FakeBackend>("kitty", std::nullopt, false, fake_env({})).path,
+  EXPECT_EQ(resolve_inner<FakeBackend>("kitty", std::nullopt, false, env_.with({})).path,
             "/etc/passwd");
-  EXPECT_EQ(resolve_for_push<FakeBackend>("kitty", std::nullopt, fake_env({})).path, own);
+  EXPECT_EQ(resolve_for_push<FakeBackend>("kitty", std::nullopt, env_.with({})).path, own);
 }
 
 TEST_F(Candidates, PushRefusesExplicitSystemPaths) {
@@ -256,12 +255,12 @@ TEST_F(Candidates, PushRefusesExplicitSystemPaths) {
   const std::string given[] = {"/etc/kitty/kitty.conf", path("home/link.conf"), "~/link.conf",
                                "/tmp/../etc/kitty.conf"};
   for (const auto& config : given) {
-    EXPECT_EQ(resolve_for_push<RealBackend>("kitty", config, fake_env({})),
+    EXPECT_EQ(resolve_for_push<RealBackend>("kitty", config, env_.with({})),
               (Resolution{"kitty", std::nullopt, "refusing to push to system path: " + config}))
         << config;
   }
   env_.set("HOME", "/etc");
-  EXPECT_EQ(resolve_for_push<RealBackend>(std::nullopt, "~/kitty.conf", fake_env({})).error,
+  EXPECT_EQ(resolve_for_push<RealBackend>(std::nullopt, "~/kitty.conf", env_.with({})).error,
             "refusing to push to system path: ~/kitty.conf");
 }
 
@@ -270,7 +269,7 @@ TEST_F(Candidates, NewConfigurationsNeverLandInEtc) {
   const std::string refused[] = {"/etc/ghostty/config", path("etclink/ghostty/config"),
                                  path("etclink/passwd")};
   for (const auto& config : refused) {
-    EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", config, "Night", fake_env({})),
+    EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", config, "Night", env_.with({})),
               std::unexpected("refusing to write system path: " + config))
         << config;
   }

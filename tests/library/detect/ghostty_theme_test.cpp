@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/env_guard.hpp"
 #include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
 namespace {
 
-using testing::EnvGuard;
+using testing::EnvTable;
 using testing::fake_env;
 using testing::read_file;
 using testing::TempDir;
@@ -59,12 +58,12 @@ class GhosttyThemeFile : public ::testing::Test {
   std::optional<std::string> resolve(const std::string& config_text) {
     dir_.write("home/ghostty/config", config_text);
     return ghostty_theme_file((dir_ / "home/ghostty/config").string(),
-                              fake_env({{"GHOSTTY_RESOURCES_DIR", (dir_ / "res").string()}}));
+                              env_.with({{"GHOSTTY_RESOURCES_DIR", (dir_ / "res").string()}}));
   }
   std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
 
   TempDir dir_;
-  EnvGuard env_{"XDG_CONFIG_HOME"};
+  EnvTable env_;
 };
 
 TEST_F(GhosttyThemeFile, UserCopyWinsAndNothingIsCopied) {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
 namespace {
 
 using testing::CwdGuard;
-using testing::EnvGuard;
+using testing::EnvTable;
 using testing::TempDir;
 using Opt = std::optional<std::string>;
 
@@ -142,19 +143,19 @@ TEST(SystemPath, WrittenOrRealPlaceUnderEtc) {
 }
 
 TEST(Environment, CountsAsSetOnlyWhenNonEmptyUtf8) {
-  EnvGuard env({"TINTRA_TEST_VAR"});
+  EnvTable env;
   env.set("TINTRA_TEST_VAR", "x");
-  EXPECT_EQ(env_value("TINTRA_TEST_VAR"), "x");
+  EXPECT_EQ(env_set(env.with(), "TINTRA_TEST_VAR"), "x");
   env.set("TINTRA_TEST_VAR", "");
-  EXPECT_EQ(env_value("TINTRA_TEST_VAR"), std::nullopt);
+  EXPECT_EQ(env_set(env.with(), "TINTRA_TEST_VAR"), std::nullopt);
   env.set("TINTRA_TEST_VAR", "a\xFF");
-  EXPECT_EQ(env_value("TINTRA_TEST_VAR"), std::nullopt);
+  EXPECT_EQ(env_set(env.with(), "TINTRA_TEST_VAR"), std::nullopt);
   env.unset("TINTRA_TEST_VAR");
-  EXPECT_EQ(env_value("TINTRA_TEST_VAR"), std::nullopt);
+  EXPECT_EQ(env_set(env.with(), "TINTRA_TEST_VAR"), std::nullopt);
 }
 
 TEST(Environment, ExpandUserWithHome) {
-  EnvGuard env({"HOME"});
+  EnvTable env;
   struct Case {
     const char* home;
     const char* text;
@@ -167,12 +168,12 @@ TEST(Environment, ExpandUserWithHome) {
   };
   for (const auto& c : cases) {
     env.set("HOME", c.home);
-    EXPECT_EQ(expanduser(c.text), c.expected) << c.home << " " << c.text;
+    EXPECT_EQ(expanduser(c.text, env.with()), c.expected) << c.home << " " << c.text;
   }
 }
 
 TEST(Environment, ExpandUserWithoutHomeUsesUserDatabase) {
-  EnvGuard env({"HOME", "XDG_CONFIG_HOME"});
+  EnvTable env;
   env.unset("XDG_CONFIG_HOME");
   for (const bool empty : {false, true}) {
     if (empty) {
@@ -180,16 +181,16 @@ TEST(Environment, ExpandUserWithoutHomeUsesUserDatabase) {
     } else {
       env.unset("HOME");
     }
-    const std::string expanded = expanduser("~/x");
+    const std::string expanded = expanduser("~/x", env.with());
     EXPECT_FALSE(expanded.starts_with("~")) << expanded;
     EXPECT_TRUE(expanded.ends_with("/x")) << expanded;
-    EXPECT_EQ(config_home(), expanduser("~/.config"));
-    EXPECT_FALSE(config_home().starts_with("~"));
+    EXPECT_EQ(config_home(env.with()), expanduser("~/.config", env.with()));
+    EXPECT_FALSE(config_home(env.with()).starts_with("~"));
   }
 }
 
 TEST(Environment, ConfigHome) {
-  EnvGuard env({"HOME", "XDG_CONFIG_HOME"});
+  EnvTable env;
   env.set("HOME", "/home/u");
   struct Case {
     Opt xdg;
@@ -207,7 +208,7 @@ TEST(Environment, ConfigHome) {
     } else {
       env.unset("XDG_CONFIG_HOME");
     }
-    EXPECT_EQ(config_home(), c.expected) << c.xdg.value_or("(unset)");
+    EXPECT_EQ(config_home(env.with()), c.expected) << c.xdg.value_or("(unset)");
   }
 }
 
@@ -220,7 +221,7 @@ TEST(ConfigPaths, PreferXdg) {
 }
 
 TEST(ConfigPaths, ExpandConfigDirs) {
-  EnvGuard env({"XDG_CONFIG_DIRS"});
+  EnvTable env;
   using List = std::vector<std::string>;
   struct Case {
     Opt dirs;
@@ -243,7 +244,7 @@ TEST(ConfigPaths, ExpandConfigDirs) {
     } else {
       env.unset("XDG_CONFIG_DIRS");
     }
-    EXPECT_EQ(expand_config_dirs(c.text), c.expected)
+    EXPECT_EQ(expand_config_dirs(c.text, env.with()), c.expected)
         << c.dirs.value_or("(unset)") << " " << c.text;
   }
 }

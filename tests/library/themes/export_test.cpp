@@ -65,7 +65,7 @@ class ExportTest : public ::testing::Test {
     options.reload = false;
     const auto result = push_confirm<backend::RealBackend>(
         colours(colour), options, runner, proc.path(), {},
-        testing::fake_env({{"GHOSTTY_RESOURCES_DIR", (home.dir / "resources").string()}}));
+        home.lookup({{"GHOSTTY_RESOURCES_DIR", (home.dir / "resources").string()}}));
     EXPECT_TRUE(result.has_value());
     return result.value_or(PushResult{});
   }
@@ -161,8 +161,8 @@ TEST_F(ExportTest, DanglingThemeLinesThatMayNotBeExported) {
   EXPECT_EQ(result.lines, Lines{line + "drop --ghostty-in-place to have tintra export it"});
   EXPECT_TRUE(result.failed);
   // Auto mode fails on it too; an unnamed buffer gets the hint to save it first.
-  const auto unnamed = push_confirm<backend::RealBackend>(
-      colours("#abcdef"), {.reload = false}, runner, proc.path(), {}, testing::fake_env({}));
+  const auto unnamed = push_confirm<backend::RealBackend>(colours("#abcdef"), {.reload = false},
+                                                          runner, proc.path(), {}, home.lookup({}));
   ASSERT_TRUE(unnamed.has_value());
   EXPECT_EQ(unnamed->lines.front(),
             line + "save the buffer as a theme (N) and tintra will export it");

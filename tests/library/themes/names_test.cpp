@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 
 namespace tintra::library::themes {
 namespace {
@@ -35,17 +35,17 @@ TEST(ThemeNames, Rule) {
 }
 
 TEST(ThemeNames, LibraryPaths) {
-  testing::EnvGuard env({"HOME", "XDG_CONFIG_HOME"});
+  testing::EnvTable env;
   env.set("HOME", "/h");
   env.unset("XDG_CONFIG_HOME");
-  EXPECT_EQ(themes_dir(), "/h/.config/tintra/themes");
-  EXPECT_EQ(state_path(), "/h/.config/tintra/state.toml");
-  EXPECT_EQ(theme_path("Dark"), "/h/.config/tintra/themes/Dark.toml");
-  EXPECT_EQ(theme_path("a b"), std::unexpected(std::string(INVALID_NAME)));
+  EXPECT_EQ(themes_dir(env.with()), "/h/.config/tintra/themes");
+  EXPECT_EQ(state_path(env.with()), "/h/.config/tintra/state.toml");
+  EXPECT_EQ(theme_path("Dark", env.with()), "/h/.config/tintra/themes/Dark.toml");
+  EXPECT_EQ(theme_path("a b", env.with()), std::unexpected(std::string(INVALID_NAME)));
   EXPECT_EQ(INVALID_NAME, "invalid theme name");
 
   env.set("XDG_CONFIG_HOME", "/x/");
-  EXPECT_EQ(theme_path("dark"), "/x/tintra/themes/dark.toml");
+  EXPECT_EQ(theme_path("dark", env.with()), "/x/tintra/themes/dark.toml");
 }
 
 }  // namespace

@@ -116,13 +116,13 @@ class PushTest : public ::testing::Test {
   PushResult push(PushOptions options, const Confirm& confirm = {}) {
     if (!options.theme) options.theme = "Day";
     const auto result =
-        push_confirm<B>(day(), options, runner, proc.path(), confirm, testing::fake_env(vars));
+        push_confirm<B>(day(), options, runner, proc.path(), confirm, home.lookup(vars));
     EXPECT_TRUE(result.has_value()) << result.error();
     return result.value_or(PushResult{});
   }
   std::expected<PushResult, std::string> try_push(const PushOptions& options) {
     return push_confirm<backend::RealBackend>(day(), options, runner, proc.path(), {},
-                                              testing::fake_env(vars));
+                                              home.lookup(vars));
   }
 };
 
