@@ -77,7 +77,7 @@ TEST_F(UseCommand, NoPushOnlyRecordsTheCurrentTheme) {
       << "the theme is not even loaded";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(file(STATE), "current = \"odd\"\n");
-  EXPECT_EQ(file(KITTY), "background #0c0c10\n") << "only the keys it held are rewritten";
+  EXPECT_EQ(file(KITTY), "background #000000\n");
 }
 
 TEST_F(UseCommand, KittyConfigIsRewrittenAndKittyAskedToReload) {
@@ -185,7 +185,7 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
 
 // Ctrl+C at the question ends the command as it ends any other: no answer is taken after it, so
 // the missing keys the question was about are not inserted.
-TEST_F(UseCommand, AnInterruptAtTheQuestionEndsTheCommandAndWritesNothing) {
+TEST_F(UseCommand, AnInterruptAtTheQuestionEndsTheCommandAndInsertsNothing) {
   sandbox.dir().write(KITTY, "background #000000\n");
   PtyScreen pty;
   for (const auto& [k, v] : env())
