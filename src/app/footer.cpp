@@ -10,6 +10,21 @@ std::size_t cost(const Hint& hint) {
   return core::text::char_count(hint.key) + 1 + core::text::char_count(hint.description);
 }
 
+// How many hints, from the left, leave room for the tail after them: the tail (a warning, a
+// failed write) matters more than any hint, so whole hints give way to it from the right.
+std::size_t hints_before_tail(std::span<const Hint> hints, std::string_view tail,
+                              std::size_t width) {
+  std::size_t used = 2 + core::text::char_count(tail);
+  std::size_t kept = 0;
+  for (const Hint& hint : hints) {
+    const std::size_t more = cost(hint) + (kept == 0 ? 0 : 2);
+    if (used + more > width) break;
+    used += more;
+    ++kept;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::vector<FooterFold> fold_footer(std::span<const Hint> hints, std::string_view tail,
@@ -70,8 +85,14 @@ cells::Lines bar_lines(std::span<const Hint> hints, std::string_view tail, std::
 cells::Line bar_line_single(std::span<const Hint> hints, std::string_view tail, std::size_t width,
                             const core::Slots& slots) {
   FooterFold all{{hints.begin(), hints.end()}, std::nullopt};
-  if (!tail.empty()) all.tail = std::string(tail);
+  if (!tail.empty()) {
+    all.tail = std::string(tail);
+    all.hints.resize(hints_before_tail(hints, tail, width));
+  }
   cells::Line line = bar_line(all, 0, slots);
+  // A tail alone that fits only without its separator goes without it; wider still, it is cut.
+  if (all.tail && all.hints.empty() && line.cells.size() > width)
+    line.cells.erase(line.cells.begin(), line.cells.begin() + 2);
   if (line.cells.size() > width) line.cells.resize(width);
   const std::string_view back = render::slot_hex(slots, "background");
   while (line.cells.size() < width)

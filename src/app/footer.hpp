@@ -39,7 +39,9 @@ cells::Line bar_line(const FooterFold& fold, std::size_t width, const core::Slot
 cells::Lines bar_lines(std::span<const Hint> hints, std::string_view tail, std::size_t width,
                        const core::Slots& slots);
 
-// Every hint and the tail on one row, cut at `width` characters and filled up to it.
+// The hints and the tail on one row, filled up to `width` characters. A tail keeps its place: the
+// hints from the right give way, each whole, until it fits after them; only a tail that does
+// not fit on its own is cut, as is a row of hints without a tail.
 cells::Line bar_line_single(std::span<const Hint> hints, std::string_view tail, std::size_t width,
                             const core::Slots& slots);
 

@@ -260,9 +260,11 @@ void apply_import_thumb(cells::Line& line, const ScrollMark& mark, std::size_t w
       cells::colour_text(cells::hex_color(render::slot_hex(slots, "palette-8")));
   const std::string back =
       cells::colour_text(cells::hex_color(render::slot_hex(slots, "background")));
-  // The screen's cells carry no reverse attribute: a reversed mark swaps its two colours.
-  const render::Cell cell =
+  // A reversed mark swaps its two colours; without colours that swap shows nothing, so the cell
+  // asks for reverse video there instead.
+  render::Cell cell =
       mark.reversed ? render::Cell(mark.ch, back, muted) : render::Cell(mark.ch, muted, back);
+  cell.standout = mark.reversed;
   line.cells[width - 2] = cell;
   line.cells[width - 1] = cell;
 }

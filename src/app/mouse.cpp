@@ -10,7 +10,9 @@ namespace tintra::app::mouse {
 
 namespace {
 
-// The click as (column, row) inside a popup's border, when it lies there.
+// The click as (column, row) inside a popup's border, when it lies on a drawn row there. A popup
+// cut to a low terminal keeps the targets of the rows it could not show; below the last drawn
+// row lie its border and the screen, where a click must not reach those hidden rows.
 struct Inside {
   std::size_t column;
   std::size_t row;
@@ -18,7 +20,7 @@ struct Inside {
 std::optional<Inside> inside(const shell::PopupLayout& popup, std::size_t column, std::size_t row) {
   if (column < popup.x + 1 || row < popup.y + 1) return std::nullopt;
   const Inside at{column - popup.x - 1, row - popup.y - 1};
-  if (at.column >= popup.width) return std::nullopt;
+  if (at.column >= popup.width || at.row >= popup.height) return std::nullopt;
   return at;
 }
 

@@ -135,6 +135,11 @@ void Shell::refresh_popup() {
   for (cells::Line& line : footer::bar_lines(*hints, status, P, colours))
     lines.push_back(std::move(line));
   const Placement at = place(lines, P, W, H, colours);
+  // A target whose row the builder or the box cut off would sit under whatever is drawn in that
+  // place (the footer, the border): only rows of the body that are on the screen take clicks.
+  const std::size_t shown = std::min(body.rows.size(), at.height);
+  std::erase_if(body.targets,
+                [shown](const editor::dialogs::RowTarget& target) { return target.row >= shown; });
 
   popup_lines = std::move(lines);
   PopupLayout layout;

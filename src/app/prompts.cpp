@@ -1,6 +1,7 @@
 #include "app/prompts.hpp"
 
 #include <fmt/format.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,13 @@ void resume(term::Session& session) {
   (void)session.set_cursor_visible(false);
 }
 
+void discard_pending_input(int fd) {
+  int rc;
+  do {
+    rc = ::tcflush(fd, TCIFLUSH);
+  } while (rc < 0 && errno == EINTR);
+}
+
 // A line from standard input. The C library's end-of-input mark on it is sticky: left set by an
 // earlier Ctrl+D, every later question would end at once without reading the terminal.
 std::optional<std::string> read_standard_input(std::string_view label) {
@@ -85,9 +93,6 @@ InterruptCancel::~InterruptCancel() {
 
 std::optional<std::string> read_prompt_line(std::string_view label, std::istream& input,
                                             std::ostream& output) {
-  // Installed before the label shows, so an interrupt typed the moment the question appears
-  // cannot kill the process halfway through the files a push is writing.
-  const InterruptCancel guard;
   output << label;
   output.flush();
   // A terminal gives more input after an end of input (Ctrl+D); a stream remembers the old one.
@@ -101,8 +106,17 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
 std::optional<std::string> suspending_prompter(std::string_view label) {
   debug::emit(fmt::format("prompt '{}'", label));
   term::Session* session = term::Session::current();
-  if (session == nullptr) return read_standard_input(label);
+  if (session == nullptr) {
+    const InterruptCancel guard;
+    return read_standard_input(label);
+  }
   suspend(*session);
+  // Installed before the label shows, so an interrupt typed the moment the question appears
+  // cannot end the session halfway through the files a save is writing.
+  const InterruptCancel guard;
+  // What reached the terminal before the question showed (motion reports sent until mouse
+  // reporting went off, keys typed ahead) was meant for the full-screen view, not the answer.
+  discard_pending_input(session->device().fd());
   std::optional<std::string> answer;
   if (session->device().fd() == STDIN_FILENO) {
     answer = read_standard_input(label);

@@ -29,16 +29,18 @@ class InterruptCancel {
 
 // Writes the label as it is, flushes, and reads one line: the line trimmed of white space (maybe
 // empty), or nothing at end of input, on a read error or for bytes that are not UTF-8. An
-// interrupt while it waits is caught and the read goes on.
+// interrupt while it waits does what the caller has made of it: by default it ends the process.
 std::optional<std::string> read_prompt_line(std::string_view label, std::istream& input,
                                             std::ostream& output);
 
 // The editor's prompter during a full-screen session: suspends the view (raw mode off, normal
 // screen, mouse reporting off, cursor shown), asks on the normal screen with the terminal's own
-// line editing, then brings the view back and has the next draw repaint every cell. The line is
-// read from the session's terminal (standard input unless that is not a terminal); without a
-// running session it simply asks on standard input and output. Terminal switching failures are
-// ignored: the question is still asked.
+// line editing, then brings the view back and has the next draw repaint every cell. Input that
+// reached the terminal before the question showed is discarded, and an interrupt while it waits
+// is caught (`InterruptCancel`). The line is read from the session's terminal (standard input
+// unless that is not a terminal); without a running session it simply asks on standard input and
+// output, catching interrupts all the same. Terminal switching failures are ignored: the question
+// is still asked.
 std::optional<std::string> suspending_prompter(std::string_view label);
 
 }  // namespace tintra::app::prompts

@@ -109,15 +109,19 @@ void confirm_popup(shell::Shell& shell) {
   editor::import::ImportOutcome outcome =
       editor::import::confirm_import(shell.import, existing, writer);
   if (outcome.imported.empty() && outcome.status.empty()) return;
-  if (!outcome.status.empty()) state.status = outcome.status;
   for (std::string& note : outcome.notes)
     shell.notes.push_back(std::move(note));
-  if (!state.theme_name && !outcome.imported.empty() && state.library) {
+  // A session without a theme takes the first import as its theme, but never over unsaved edits
+  // (of a configuration edited directly, say): those stay, and the import waits in the library.
+  if (!state.theme_name && !state.dirty() && !outcome.imported.empty() && state.library) {
     const std::string& first = outcome.imported.front();
     if (std::optional<editor::seams::LoadedTheme> loaded = state.library->load(first))
       editor::keys::adopt(state, first, loaded->slots, std::move(loaded->path));
   }
   close_browser(shell);
+  // Set after closing, which may bring the no-theme menu back with an empty status line: what
+  // was imported is said either way.
+  if (!outcome.status.empty()) state.status = outcome.status;
 }
 
 }  // namespace tintra::app::router

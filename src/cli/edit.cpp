@@ -103,6 +103,9 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
       write_report_line(out, line);
     for (const std::string& note : report.notes)
       write_line(err, note);
+    // What the import browser skipped or failed to write: its status line only pointed here.
+    for (const std::string& note : (*ran)->notes)
+      write_line(err, note);
   }
   // Releases every callback and adapter; the records stay for the status.
   ran->reset();

@@ -19,6 +19,14 @@ std::string created_now(std::string_view name) {
   return fmt::format("created {} - current now", name);
 }
 
+// Switching to another theme would drop the buffer's unsaved edits: the user saves or reverts
+// them first, and the overlay that offered the switch stays open.
+bool refuse_when_dirty(state::EditorState& state) {
+  if (!state.dirty()) return false;
+  state.status = "save (Ctrl+S) or revert (r) first";
+  return true;
+}
+
 // Adopts a theme just created from the buffer and records it for the session report.
 void adopt_created(state::EditorState& state, const CreatedTheme& theme) {
   const core::Slots colours = state.slots;
@@ -136,10 +144,7 @@ void open_overlay(state::EditorState& state) {
 }
 
 void open_listed(state::EditorState& state) {
-  if (state.dirty()) {
-    state.status = "save (Ctrl+S) or revert (r) first";
-    return;
-  }
+  if (refuse_when_dirty(state)) return;
   if (!state.theme_list || state.theme_list->empty()) {
     state.status = NO_THEMES;
     return;
@@ -212,6 +217,7 @@ void no_theme_confirm(state::EditorState& state) {
 }
 
 void take_bundled(state::EditorState& state) {
+  if (refuse_when_dirty(state)) return;
   const std::size_t at = state.bundled_cursor.value_or(0);
   if (at >= state.bundled.size()) {
     state.status = "no bundled themes";

@@ -15,6 +15,9 @@ struct Cell {
   std::string fg;
   std::string bg;
   bool bold = false;
+  // Shown in reverse video where the screen has no colours (NO_COLOR): a cell that stands out
+  // only by its colours, already chosen for the coloured screen, stays visible without them.
+  bool standout = false;
 
   Cell() = default;
   Cell(char32_t c, std::string_view foreground, std::string_view background)

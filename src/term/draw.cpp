@@ -35,12 +35,14 @@ std::size_t columns_of(char32_t ch) {
   return render::layout::char_width(shown(ch));
 }
 
-// What a cell looks like on the screen; colours that are not drawn do not count.
+// What a cell looks like on the screen; colours that are not drawn do not count, and reverse
+// video stands in for them only on a screen without colours.
 struct Look {
   char32_t ch;
   std::string fg;
   std::string bg;
   bool bold;
+  bool reverse = false;
   bool operator==(const Look&) const = default;
 };
 
@@ -48,7 +50,7 @@ Look look(const render::Cell& cell, bool colour) {
   const auto keep = [colour](const std::string& c) {
     return colour && rgb_parameters(c) ? c : std::string();
   };
-  return Look{shown(cell.ch), keep(cell.fg), keep(cell.bg), cell.bold};
+  return Look{shown(cell.ch), keep(cell.fg), keep(cell.bg), cell.bold, !colour && cell.standout};
 }
 
 class Writer {
@@ -60,9 +62,11 @@ class Writer {
     if (!cursor_ || cursor_->first != x || cursor_->second != y)
       out_ += fmt::format("\x1b[{};{}H", y + 1, x + 1);
     if (want.bold != pen_.bold) out_ += want.bold ? "\x1b[1m" : "\x1b[22m";
+    if (want.reverse != pen_.reverse) out_ += want.reverse ? "\x1b[7m" : "\x1b[27m";
     if (want.fg != pen_.fg) out_ += colour_sequence(want.fg, "38", "\x1b[39m");
     if (want.bg != pen_.bg) out_ += colour_sequence(want.bg, "48", "\x1b[49m");
     pen_.bold = want.bold;
+    pen_.reverse = want.reverse;
     pen_.fg = want.fg;
     pen_.bg = want.bg;
     core::text::append_utf8(out_, want.ch);

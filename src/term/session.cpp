@@ -29,7 +29,10 @@ struct Record {
 Record record;
 Session* running = nullptr;
 
-constexpr std::array<int, 4> FATAL_SIGNALS = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals that end the process by default: asked for from outside (the first four) or raised
+// by a crash (the rest). Each one has to give the terminal back before the process goes.
+constexpr std::array<int, 9> FATAL_SIGNALS = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                              SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 std::array<struct sigaction, FATAL_SIGNALS.size()> previous_actions{};
 std::terminate_handler previous_terminate = nullptr;
 
@@ -50,7 +53,8 @@ void emergency_restore() {
 extern "C" void on_fatal_signal(int signal) {
   emergency_restore();
   // The handler was installed with SA_RESETHAND and SA_NODEFER: the default action is back and
-  // the signal is not blocked, so this ends the process the way the sender meant.
+  // the signal is not blocked, so this ends the process the way the sender (or the fault) meant,
+  // with its core dump where the system keeps them.
   ::raise(signal);
 }
 

@@ -14,8 +14,9 @@ namespace tintra::term {
 // hidden cursor on the output, and mouse reporting when asked for. Whatever way the process
 // leaves the session, the terminal is put back as it was: the destructor restores it while an
 // exception unwinds (so `main` prints the message on the normal screen), a `std::terminate`
-// restores it before the previous terminate handler runs, and the fatal signals SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT restore it and then end the process with their default action.
+// restores it before the previous terminate handler runs, and the fatal signals (SIGTERM, SIGHUP,
+// SIGINT and SIGQUIT from outside, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT of a crash) restore
+// it with async-signal-safe writes and then end the process with their default action.
 //
 // One session at a time per process, because the signal handlers work from a process-wide
 // record of what was switched on.

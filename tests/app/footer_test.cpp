@@ -74,7 +74,14 @@ TEST(FooterTest, SingleLineCutsAtTheWidth) {
                         {0, "", ""},
                         {24, "", "arrows move  w/e hue    "},
                         {26, "ok", "arrows move  w/e hue  ok  "},
-                        {22, "ok", "arrows move  w/e hue  "}};
+                        // A tail takes the room of whole hints from the right.
+                        {22, "ok", "arrows move  ok       "},
+                        {24, "ok", "arrows move  w/e hue  ok"},
+                        {15, "ok", "arrows move  ok"},
+                        {14, "ok", "  ok          "},
+                        {4, "ok", "  ok"},
+                        {3, "ok", "ok "},
+                        {2, "long", "lo"}};
   for (const Case& c : cases) {
     const cells::Line line = bar_line_single(hints, c.tail, c.width, slots);
     EXPECT_EQ(cells::line_text(line), c.text) << c.width;

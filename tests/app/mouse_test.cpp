@@ -129,6 +129,7 @@ TEST_F(MouseTest, SetupRowsAboveOneAreIgnored) {
   shell.popup->x = 10;
   shell.popup->y = 5;
   shell.popup->width = 30;
+  shell.popup->height = 4;
   shell.popup->rows = {{0, 2, 29, 2}, {1, 2, 29, 1}};
   EXPECT_FALSE(click_at(shell, 13, 6));
   EXPECT_EQ(shell.editor.setup_cursor, 0u);

@@ -55,7 +55,9 @@ class FlushHook : public std::stringbuf {
   }
 };
 
-TEST(Prompts, AnInterruptWhileWaitingNeitherKillsNorCancels) {
+// The guard that the full-screen prompter holds while it reads; a bare `read_prompt_line` holds
+// none, so that an interrupt at the question of `use` ends the command.
+TEST(Prompts, UnderTheInterruptGuardAnInterruptWhileWaitingNeitherKillsNorCancels) {
   struct sigaction before {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
   int fds[2];
@@ -73,8 +75,13 @@ TEST(Prompts, AnInterruptWhileWaitingNeitherKillsNorCancels) {
   };
   std::ostream out(&out_buffer);
 
-  const auto answer = read_prompt_line("name? ", in, out);
-  typist.join();
+  std::optional<std::string> answer;
+  {
+    const InterruptCancel guard;
+    ASSERT_TRUE(guard.active());
+    answer = read_prompt_line("name? ", in, out);
+    typist.join();
+  }
   ::close(fds[1]);
 
   EXPECT_EQ(answer, "still here");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "app/prompts.hpp"
@@ -64,6 +65,28 @@ TEST(SuspendingPrompter, AsksOnTheNormalScreenAndBringsTheViewBack) {
   EXPECT_FALSE(raw(pty));
   EXPECT_NE(pty.screen_text().find("name? ^C  hello"), std::string::npos) << pty.screen_text();
   EXPECT_NE(pty.output().find("tintra.app: prompt 'name? '"), std::string::npos);
+}
+
+// A key or a mouse report that reached the terminal while the full-screen view was up belongs to
+// that view: the answer is only what is typed at the question.
+TEST(SuspendingPrompter, InputPendingBeforeTheQuestionIsNotPartOfTheAnswer) {
+  PtyScreen pty(40, 8);
+  pty.start_function([] {
+    auto session = term::Session::start(*term::Device::open(), STDOUT_FILENO);
+    if (!session) return NO_SESSION;
+    (void)term::write_all(STDOUT_FILENO, "full screen");
+    char byte;
+    // Takes the first byte of what was sent; the rest waits in the terminal's input queue.
+    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+    return suspending_prompter("name? ") == "hello" ? ANSWERED : WRONG_ANSWER;
+  });
+  ASSERT_TRUE(pty.wait_for_text("full screen"));
+  pty.send("g\x1b[<35;10;5Mjunk");
+  ASSERT_TRUE(pty.wait_for_text("name?"));
+  pty.send("hello\n");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), ANSWERED);
 }
 
 TEST(SuspendingPrompter, EndOfInputIsNoAnswer) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "support/pty_run.hpp"
+#include "support/pty_screen.hpp"
 #include "support/run_binary.hpp"
 #include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
@@ -180,6 +181,22 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
     EXPECT_TRUE(text.starts_with("background #0c0c10\n")) << text;
     EXPECT_EQ(text.find("color1 #aa1111") != std::string::npos, c.inserted) << c.typed << text;
   }
+}
+
+// Ctrl+C at the question ends the command as it ends any other: no answer is taken after it, so
+// the missing keys the question was about are not inserted.
+TEST_F(UseCommand, AnInterruptAtTheQuestionEndsTheCommandAndInsertsNothing) {
+  sandbox.dir().write(KITTY, "background #000000\n");
+  PtyScreen pty;
+  for (const auto& [k, v] : env())
+    pty.set_env(k, v);
+  pty.start({"use", "dusk", "--to", "kitty", "--no-reload"});
+  ASSERT_TRUE(pty.wait_for_text("[y/N]")) << pty.screen_text();
+  pty.send("\x03");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 128 + SIGINT);
+  EXPECT_EQ(file(KITTY), "background #0c0c10\n") << "only the keys it held are rewritten";
+  EXPECT_EQ(file(STATE), "current = \"dusk\"\n") << "recorded before the question";
 }
 
 TEST_F(UseCommand, TheQuestionShowsNoControlCharactersOfAPath) {

@@ -30,12 +30,13 @@
 namespace tintra::testing {
 
 // One cell as the terminal shows it: its text ("" for the right half of a wide character),
-// colours as "#rrggbb" or "" for the terminal's default, and bold.
+// colours as "#rrggbb" or "" for the terminal's default, bold and reverse video.
 struct ScreenCell {
   std::string text;
   std::string fg;
   std::string bg;
   bool bold = false;
+  bool reverse = false;
 };
 
 // A program running in a pseudo-terminal of a given size, with the screen it draws kept by
@@ -178,6 +179,7 @@ class PtyScreen : public Sandbox {
     out.fg = VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? "" : hex(c.fg);
     out.bg = VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? "" : hex(c.bg);
     out.bold = c.attrs.bold != 0;
+    out.reverse = c.attrs.reverse != 0;
     return out;
   }
 

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -106,6 +109,53 @@ TEST(TermSession, AFatalSignalRestoresTheTerminalAndEndsTheProcessByThatSignal) 
     EXPECT_FALSE(pty.alternate_screen());
     EXPECT_FALSE(raw(pty)) << signal;
     EXPECT_EQ(pty.row_text(0), "normal screen");
+  }
+}
+
+// A crash inside the session: the handler may only write, yet the terminal has to come back
+// (cooked mode, normal screen, mouse off, cursor shown) before the signal ends the process.
+TEST(TermSession, ACrashSignalRestoresTheTerminalAndStillEndsTheProcessByIt) {
+  struct Case {
+    int signal;
+    void (*crash)();
+  } cases[] = {
+      // A real fault: a store into a page that may not be written.
+      {SIGSEGV,
+       [] {
+         void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         *static_cast<volatile int*>(page) = 1;
+       }},
+      {SIGABRT, [] { std::abort(); }},
+      {SIGBUS, [] { ::raise(SIGBUS); }},
+      {SIGFPE, [] { ::raise(SIGFPE); }},
+      {SIGILL, [] { ::raise(SIGILL); }},
+  };
+  for (const Case& c : cases) {
+    PtyScreen pty(40, 8);
+    pty.start_function([&c] {
+      const rlimit no_core{0, 0};  // the crash is wanted; its core file is not
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      say("normal screen\r\n");
+      auto session = Session::start(*Device::open(), STDOUT_FILENO);
+      if (!session) return 2;
+      (void)(*session)->set_mouse(true);
+      say("running");
+      await_byte();
+      c.crash();
+      return 3;
+    });
+    ASSERT_TRUE(pty.wait_for_text("running")) << c.signal;
+    EXPECT_TRUE(raw(pty));
+    EXPECT_NE(pty.mouse_mode(), 0);
+    pty.send("x");
+    ASSERT_TRUE(pty.wait_exit()) << c.signal;
+    EXPECT_EQ(pty.exit_status(), 128 + c.signal);
+    EXPECT_TRUE(pty.output().ends_with("running" + restore_bytes())) << c.signal;
+    EXPECT_FALSE(raw(pty)) << c.signal;
+    EXPECT_FALSE(pty.alternate_screen()) << c.signal;
+    EXPECT_EQ(pty.mouse_mode(), 0) << c.signal;
+    EXPECT_TRUE(pty.cursor_visible()) << c.signal;
+    EXPECT_EQ(pty.row_text(0), "normal screen") << c.signal;
   }
 }
 

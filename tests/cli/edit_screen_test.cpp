@@ -1,0 +1,236 @@
+// The editor as a user meets it: the built program in a pseudo-terminal, keys and clicks in,
+// the screen read back through a terminal emulator and the files read from disk.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "support/pty_screen.hpp"
+#include "support/sandbox_paths.hpp"
+#include "support/theme_file.hpp"
+
+namespace tintra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string IMPORT_COUNT = "selected — Enter imports";
+const std::string REFUSAL = "save (Ctrl+S) or revert (r) first";
+
+// A kitty theme file of the import browser's kitty group.
+std::string kitty_theme(std::string_view background) {
+  return fmt::format("background {}\nforeground #e0e0e0\ncolor1 #aa1111\n", background);
+}
+
+// The import dialog at 80 by 24: its kitty group's header, below the three built-in themes.
+constexpr int KITTY_HEADER_ROW = 5;
+
+// A left click at the screen cell (column, row), both from 0, pressed and released.
+std::string click(int column, int row) {
+  return fmt::format("\x1b[<0;{};{}M\x1b[<0;{};{}m", column + 1, row + 1, column + 1, row + 1);
+}
+
+class EditScreen : public ::testing::Test {
+ protected:
+  explicit EditScreen(std::uint16_t columns = 80, std::uint16_t rows = 24) : pty(columns, rows) {
+    pty.dir().write(THEMES + "t1.toml", theme("t1"));
+  }
+  static std::string theme(const std::string& name) {
+    return theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, RAMP_COLOURS);
+  }
+  bool exists(const std::string& rel) const { return fs::exists(pty.dir() / rel); }
+  std::string file(const std::string& rel) const { return read_file(pty.dir() / rel); }
+
+  // Sends the keys and waits for the text on the screen.
+  ::testing::AssertionResult press(std::string_view keys, std::string_view shown) {
+    pty.send(keys);
+    if (pty.wait_for_text(shown)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << shown << "\" after "
+                                         << ::testing::PrintToString(std::string(keys)) << " on\n"
+                                         << pty.screen_text();
+  }
+  // Waits until the text has gone from the screen.
+  ::testing::AssertionResult gone(std::string_view text) {
+    if (pty.wait_until([&] { return pty.screen_text().find(text) == std::string::npos; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "still \"" << text << "\" on\n" << pty.screen_text();
+  }
+
+  PtyScreen pty;
+};
+
+// A seeded session with a nudged buffer opens the built-in theme picker; taking a theme there
+// would drop the nudge, so it is refused as the themes overlay refuses.
+TEST_F(EditScreen, TheBuiltInPickerRefusesWhileEditsAreUnsaved) {
+  pty.start({"edit", "--format", "kitty"});
+  ASSERT_TRUE(pty.wait_for_text("no theme detected for kitty"));
+  pty.send("\x1b");
+  ASSERT_TRUE(gone("no theme detected for kitty"));
+  pty.send("x");
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press("\x1b", "no theme detected for kitty"));
+  ASSERT_TRUE(press("c", "pick a bundled theme"));
+  ASSERT_TRUE(press("\r", REFUSAL));
+  EXPECT_NE(pty.screen_text().find("pick a bundled theme"), std::string::npos) << "picker stays";
+  EXPECT_FALSE(exists(THEMES + "plain-light.toml"));
+  EXPECT_FALSE(exists(STATE));
+  // Back to the main view, where the buffer still holds the nudge.
+  ASSERT_TRUE(press("\x1b", "no theme detected for kitty"));
+  pty.send("\x1b");
+  ASSERT_TRUE(gone("no theme detected for kitty"));
+  ASSERT_TRUE(press("Q", "unsaved changes - Esc again to discard"));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_NE(pty.screen_text().find("nothing saved - the buffer was discarded"), std::string::npos)
+      << pty.screen_text();
+}
+
+// An import in a session that edits a configuration directly lands in the library, but the
+// buffer with its unsaved edit stays the configuration's, and the next save goes there.
+TEST_F(EditScreen, AnImportInADirectSessionKeepsADirtyBuffer) {
+  const std::string config = (pty.dir() / "K.conf").string();
+  pty.dir().write("K.conf", "background #101010\nforeground #e0e0e0\ncolor5 #808080\n");
+  pty.start({"edit", "--format", "kitty", "--config", config});
+  ASSERT_TRUE(pty.wait_for_text("#808080"));
+  ASSERT_TRUE(press("x", "#7b7b7b"));
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press(" ", "1 selected"));
+  ASSERT_TRUE(press("\r", "imported 1 theme: plain-light"));
+  EXPECT_TRUE(exists(THEMES + "plain-light.toml")) << "the import still happens";
+  EXPECT_FALSE(exists(STATE)) << "the imported theme was not taken up";
+  EXPECT_NE(pty.screen_text().find("#7b7b7b"), std::string::npos) << pty.screen_text();
+  ASSERT_TRUE(press("\x13", "  saved"));
+  EXPECT_EQ(file("K.conf"), "background #101010\nforeground #e0e0e0\ncolor5 #7b7b7b\n");
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_NE(pty.screen_text().find("  saved " + config), std::string::npos) << pty.screen_text();
+}
+
+// The same import on a clean buffer still takes the first imported theme up.
+TEST_F(EditScreen, AnImportInADirectSessionAdoptsOnACleanBuffer) {
+  const std::string config = (pty.dir() / "K.conf").string();
+  pty.dir().write("K.conf", "background #101010\nforeground #e0e0e0\ncolor5 #808080\n");
+  pty.start({"edit", "--format", "kitty", "--config", config});
+  ASSERT_TRUE(pty.wait_for_text("#808080"));
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press(" ", "1 selected"));
+  ASSERT_TRUE(press("\r", "imported 1 theme: plain-light"));
+  ASSERT_TRUE(pty.wait_until([&] { return exists(STATE); }));
+  EXPECT_EQ(file(STATE), "current = \"plain-light\"\n");
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(file("K.conf"), "background #101010\nforeground #e0e0e0\ncolor5 #808080\n");
+}
+
+// At 80 columns the eleven hints alone fill the footer; a status takes the room of hints from
+// the right, whole hints only.
+TEST_F(EditScreen, TheStatusLineShowsInFullAtEightyColumns) {
+  pty.start({"edit", "t1"});
+  // Without a status the hints run on to the edge, cut there.
+  const std::string hints =
+      "arrows move  w/e hue  s/d sat  x/c val  ^S save  ^A apply  N save as new  u undo";
+  ASSERT_TRUE(pty.wait_until([&] { return pty.row_text(23) == hints; })) << pty.screen_text();
+  pty.send("x");
+  pty.send("Q");
+  const std::string warned =
+      "arrows move  w/e hue  s/d sat  x/c val  unsaved changes - Esc again to discard";
+  ASSERT_TRUE(pty.wait_until([&] { return pty.row_text(23) == warned; })) << pty.screen_text();
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 0);
+}
+
+class LowEditScreen : public EditScreen {
+ protected:
+  LowEditScreen() : EditScreen(80, 5) {}
+};
+
+// At 80 by 5 the themes overlay shows its title and its footer, no theme row: a click on the
+// footer row must not open the theme whose hidden row lies there.
+TEST_F(LowEditScreen, AClickOnAHiddenRowOfTheThemesOverlayDoesNothing) {
+  pty.dir().write(THEMES + "t2.toml", theme("t2"));
+  pty.dir().write(STATE, "current = \"t2\"\n");
+  pty.start({"edit", "t2"});
+  ASSERT_TRUE(press("t", "tintra  themes"));
+  ASSERT_EQ(pty.row_text(3).find("│N save as new"), 17u) << pty.screen_text();
+  for (int row = 2; row <= 4; ++row)
+    pty.send(click(30, row));
+  // The resize redraws the screen after the clicks were handled; the overlay is still open.
+  pty.resize(80, 24);
+  ASSERT_TRUE(pty.wait_for_text(">* t2")) << pty.screen_text();
+  EXPECT_EQ(file(STATE), "current = \"t2\"\n");
+  pty.send("t");
+  ASSERT_TRUE(gone("tintra  themes"));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_NE(pty.screen_text().find("  no changes"), std::string::npos) << pty.screen_text();
+}
+
+// What the import browser skipped is listed after the session, on the normal screen.
+TEST_F(EditScreen, ImportNotesArePrintedAfterTheSession) {
+  pty.dir().write("home/.config/kitty/themes/!!!.conf", kitty_theme("#202020"));
+  pty.start({"edit", "t1"});
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press(click(3, KITTY_HEADER_ROW), "▼ kitty (1)"));
+  ASSERT_TRUE(press("a", "4 selected"));
+  ASSERT_TRUE(press("\r", "imported 3 themes"));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_FALSE(pty.alternate_screen());
+  EXPECT_NE(pty.screen_text().find("!!!: invalid theme name, skipped"), std::string::npos)
+      << pty.screen_text();
+}
+
+// The import list's scrollbar thumb is drawn by colours; without colours it is reverse video.
+TEST_F(EditScreen, TheScrollbarThumbShowsWithoutColours) {
+  for (int i = 0; i < 40; ++i)
+    pty.dir().write(fmt::format("home/.config/kitty/themes/k{:02}.conf", i),
+                    kitty_theme("#303030"));
+  pty.set_env("NO_COLOR", "1");
+  pty.start({"edit", "t1"});
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press(click(3, KITTY_HEADER_ROW), "▼ kitty (40)"));
+  // The list column is 34 wide from the dialog's first inner column; its last two are the bar.
+  int thumb_rows = 0;
+  for (int row = 1; row < 23; ++row) {
+    const ScreenCell left = pty.cell(row, 33);
+    const ScreenCell right = pty.cell(row, 34);
+    EXPECT_EQ(left.reverse, right.reverse) << row;
+    if (left.reverse && left.text == " ") ++thumb_rows;
+  }
+  EXPECT_GE(thumb_rows, 1) << pty.screen_text();
+  pty.send("\x1b");
+  ASSERT_TRUE(gone(IMPORT_COUNT));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+}
+
+// With colours the thumb keeps its colours and no reverse video is sent.
+TEST_F(EditScreen, TheScrollbarThumbInColourIsDrawnByItsColours) {
+  for (int i = 0; i < 40; ++i)
+    pty.dir().write(fmt::format("home/.config/kitty/themes/k{:02}.conf", i),
+                    kitty_theme("#303030"));
+  pty.start({"edit", "t1"});
+  ASSERT_TRUE(press("i", IMPORT_COUNT));
+  ASSERT_TRUE(press(click(3, KITTY_HEADER_ROW), "▼ kitty (40)"));
+  int thumb_rows = 0;
+  for (int row = 1; row < 23; ++row) {
+    const ScreenCell cell = pty.cell(row, 33);
+    EXPECT_FALSE(cell.reverse) << row;
+    if (cell.text == " " && cell.bg == RAMP_COLOURS.at("palette-8")) ++thumb_rows;
+  }
+  EXPECT_GE(thumb_rows, 1) << pty.screen_text();
+  EXPECT_EQ(pty.output().find("\x1b[7m"), std::string::npos);
+  pty.send("\x1b");
+  ASSERT_TRUE(gone(IMPORT_COUNT));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+}
+
+}  // namespace
+}  // namespace tintra::testing
