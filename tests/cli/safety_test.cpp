@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -101,14 +102,17 @@ TEST_F(Safety, AKilledPushLeavesTheOldOrTheNewConfiguration) {
   const std::string new_text = file(KITTY);
   ASSERT_NE(new_text, old_text);
 
-  // The write comes at the end of a run, so most kills fall in its second half.
+  // The write comes at the end of a run, so the kills fall in its second half, spread by the
+  // golden ratio so that however many the time allows cover it evenly.
   constexpr int KILLS = 40;
-  const auto budget = Clock::now() + std::chrono::seconds(6);
+  const auto budget = Clock::now() + std::chrono::seconds(4);
   int torn = 0, runs = 0;
   for (int i = 0; i < KILLS && Clock::now() < budget; ++i, ++runs) {
     sandbox.dir().write(KITTY, old_text);
     const pid_t pid = sandbox.start(args);
-    std::this_thread::sleep_for(one_run * (KILLS / 2 + i) / (KILLS + KILLS / 4));
+    const double spread = std::fmod(i * 0.6180339887, 1.0);
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<Clock::duration>(one_run * (0.45 + 0.6 * spread)));
     ::kill(pid, SIGKILL);
     wait_status(pid);
     const std::string now = file(KITTY);
@@ -150,8 +154,8 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
     ASSERT_EQ(sandbox.run({"use", theme, "--to", "kitty", "--no-reload"}).status, 0);
     alone[theme] = file(KITTY);
   }
-  const auto budget = Clock::now() + std::chrono::seconds(8);
-  for (int round = 0; round < 4 && Clock::now() < budget; ++round) {
+  const auto budget = Clock::now() + std::chrono::seconds(5);
+  for (int round = 0; round < 6 && Clock::now() < budget; ++round) {
     sandbox.dir().write(KITTY, old_text);
     auto push = [&](const char* theme) {
       return sandbox.run({"use", theme, "--to", "kitty", "--no-reload"});
@@ -170,7 +174,8 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
 
 // Nothing in the library can make a command wait for ever or read without end.
 TEST_F(Safety, FifosAndDevicesInTheLibraryAreRefusedWithoutWaiting) {
-  sandbox.set_time_limit(20'000);
+  // Short: a reader of /dev/zero that does not stop grows by gigabytes a second.
+  sandbox.set_time_limit(5'000);
   ASSERT_EQ(::mkfifo(path(THEMES + "piped.toml").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", path(THEMES + "zero.toml"));
   ASSERT_EQ(::mkfifo(path(STATE).c_str(), 0600), 0);
