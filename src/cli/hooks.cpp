@@ -118,15 +118,8 @@ std::string backup_path_of(std::string_view path) {
 editor::seams::BackupHook backup_fn() {
   return [made = false](const std::string& path) mutable {
     if (made) return true;
-    // Copied beside the backup and renamed over it, so that a copy failing half-way leaves an
-    // earlier backup whole.
-    const std::string backup = backup_path_of(path);
-    const std::string partial = library::themes::temp_path(backup);
-    if (!library::backend::copy_file(path, partial) ||
-        std::rename(partial.c_str(), backup.c_str()) != 0) {
-      std::remove(partial.c_str());
-      return false;
-    }
+    // The copy replaces an earlier backup atomically, so one failing half-way leaves it whole.
+    if (!library::backend::copy_file(path, backup_path_of(path))) return false;
     made = true;
     return true;
   };

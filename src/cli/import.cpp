@@ -22,7 +22,7 @@ int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ost
   }
   const core::SlotMap colours = config_colours(*found.format, *found.path);
   if (colours.empty()) {
-    fail(err, fmt::format("no colours found in {}", *found.path));
+    fail(err, no_colours_reason(*found.path, fmt::format("no colours found in {}", *found.path)));
     return 1;
   }
   const std::string origin = fmt::format("{}:{}", *found.format, *found.path);

@@ -74,8 +74,13 @@ void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntr
 
 }  // namespace
 
-void cmd_list(std::ostream& out, bool porcelain) {
-  const auto entries = library::themes::list_themes();
+int cmd_list(std::ostream& out, std::ostream& err, bool porcelain) {
+  const auto listed = library::themes::list_themes_checked();
+  if (!listed) {
+    fail(err, listed.error());
+    return 1;
+  }
+  const auto& entries = *listed;
   if (porcelain) {
     write_porcelain(out, entries);
   } else if (entries.empty()) {
@@ -83,6 +88,7 @@ void cmd_list(std::ostream& out, bool porcelain) {
   } else {
     write_table(out, entries);
   }
+  return 0;
 }
 
 }  // namespace tintra::cli

@@ -4,7 +4,8 @@
 
 namespace tintra::cli {
 
-// `list`: the library's themes as an aligned table, or tab-separated with `porcelain`.
-void cmd_list(std::ostream& out, bool porcelain);
+// `list`: the library's themes as an aligned table, or tab-separated with `porcelain`; status 1
+// with the reason when the themes directory cannot be read.
+int cmd_list(std::ostream& out, std::ostream& err, bool porcelain);
 
 }  // namespace tintra::cli

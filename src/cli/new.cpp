@@ -31,7 +31,8 @@ Seed choose_seed(const Cli& cli, std::ostream& err) {
   }
   if (cli.from_fmt || cli.format || cli.config) {
     const std::string reason =
-        found.error ? *found.error : fmt::format("no colours in {}", *found.path);
+        found.error ? *found.error
+                    : no_colours_reason(*found.path, fmt::format("no colours in {}", *found.path));
     fail(err, fmt::format("{} - seeding from the ramp", reason));
   }
   return {library::themes::ramp_slots(), std::nullopt};

@@ -165,8 +165,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       fail2(err, "list takes no theme name");
       return 2;
     }
-    cmd_list(out, cli.porcelain);
-    return 0;
+    return cmd_list(out, err, cli.porcelain);
   }
   if (word == "use") return cmd_use(name, *push, out, err, interactive);
   if (word == "new") return cmd_new(cli, name, *push, out, err, interactive, std::move(runner));

@@ -42,6 +42,13 @@ core::SlotMap config_colours(std::string_view format, std::string_view path) {
   return colours;
 }
 
+std::string no_colours_reason(std::string_view path, std::string otherwise) {
+  if (const auto readable = library::backend::check_readable(path); !readable) {
+    return library::backend::read_failure(path, readable.error());
+  }
+  return otherwise;
+}
+
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
                                          const std::optional<std::string>& config) {
   auto found = library::detect::resolve_inner<RealBackend>(view(format), view(config), false);
@@ -86,7 +93,10 @@ std::expected<Target, std::string> shown_config_target(const Cli& cli) {
   const auto found = resolve_trio(cli.format, cli.config);
   if (found.error) return std::unexpected(*found.error);
   core::SlotMap colours = config_colours(*found.format, *found.path);
-  if (colours.empty()) return std::unexpected(fmt::format("no colours found in {}", *found.path));
+  if (colours.empty()) {
+    return std::unexpected(
+        no_colours_reason(*found.path, fmt::format("no colours found in {}", *found.path)));
+  }
   return Target{std::nullopt, *found.format, *found.path, std::move(colours), false};
 }
 

@@ -23,6 +23,10 @@ struct Target {
   bool seeded = false;  // the colours are the built-in ramp: no configuration with colours read
 };
 
+// Why a configuration gave no colours: the reason it cannot be read ("{path}: Permission
+// denied", "not a regular file: {path}") when there is one, else `otherwise`.
+std::string no_colours_reason(std::string_view path, std::string otherwise);
+
 // The slot colours a terminal configuration sets: its format's reader on the file, keeping only
 // the 22 slot names (kitty's color16 or Ghostty's palette 16 are colours of no slot). Empty when
 // the file cannot be read.

@@ -65,6 +65,11 @@ int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::
   }
   for (const std::string& warning : loaded->warnings)
     fail(err, warning);
+  // Grey in every slot is no theme: pushing it would wipe every colour of the configuration.
+  if (loaded->valid == 0) {
+    fail(err, fmt::format("theme {} holds no colours - nothing pushed", name));
+    return 1;
+  }
   const auto result = library::themes::push_confirm<library::backend::RealBackend>(
       loaded->colors, push_options(push, name), library::themes::SystemReloader{}, "/proc",
       interactive ? ask_on(err) : library::themes::Confirm{});

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +18,55 @@ namespace tintra::library::backend {
 
 // ---- Files as bytes
 
-// The whole file, or the system's error text.
-std::expected<std::string, format::FsError> read_file(std::string_view path);
+// Theme and state files are a few hundred bytes; anything larger is refused rather than read.
+inline constexpr std::size_t SMALL_FILE_LIMIT = std::size_t{1} << 20;
 
-// Replaces the contents of an existing file in place (truncate and write); never creates it.
+// The kind of the error for a path that names something other than a regular file (a FIFO, a
+// directory, a device); its message is "not a regular file".
+inline constexpr std::errc NOT_REGULAR = std::errc::not_supported;
+
+// The whole regular file, or the system's error text. A FIFO, directory or device is refused
+// (`NOT_REGULAR`) without waiting on it; a file of more than `limit` bytes fails with the
+// system's "File too large".
+std::expected<std::string, format::FsError> read_file(
+    std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Whether `read_file` could open the file: nothing, or the error it would give.
+std::expected<void, format::FsError> check_readable(std::string_view path);
+
+// A reader's failure as the user sees it: "not a regular file: {path}" or "{path}: {reason}".
+std::string read_failure(std::string_view path, const format::FsError& error);
+
+// The temporary file of an atomic write: the target, ".", the process id, ".tmp".
+std::string temp_path(std::string_view target);
+
+// What a replacing file takes over from the file it replaces; an absent owner or group is left
+// as the process creates it.
+struct Ownership {
+  unsigned mode = 0;
+  std::optional<unsigned> uid;
+  std::optional<unsigned> gid;
+};
+
+// Puts `bytes` at `target` so that, whenever the process or the machine stops, the target holds
+// its whole old or its whole new contents: the bytes go to `temp_path(target)` (a link standing
+// there is refused), are synced, renamed over the target, and the directory is synced. Without
+// `like` the new file has mode 0666 before the umask; with it, the temporary file is private
+// until it has taken the mode, owner and group (each as far as the process may). On failure the
+// temporary file is removed and the target is untouched. Temporary files that dead processes left
+// in the directory are removed first. The directory must exist.
+std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
+                                                    const std::optional<Ownership>& like = {});
+
+// Replaces the contents of an existing regular file by `atomic_replace`; never creates it. A
+// symbolic link is followed, so the link stays and the file it names is replaced; the new file
+// keeps the old one's permission bits, owner and group where the process may set them. A file
+// the process may not write is refused as before. Other hard links to the file keep the old
+// contents: atomicity wins over shared links.
 std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
 
-// Creates the file (mode 0666 before the umask) or empties it, then writes the bytes.
+// Creates the file (mode 0666 before the umask) or empties it, then writes the bytes; a FIFO or
+// device standing at the name is refused, not opened for writing.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
 // As `create_file`, but a symbolic link standing at the name is refused rather than followed:
@@ -29,8 +74,15 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 std::expected<void, format::FsError> create_unlinked_file(std::string_view path,
                                                           std::string_view bytes);
 
-// The contents of `from` in a file `to` that is created or replaced, then given the permission bits
-// of `from` when they can be read (a failure to set them is ignored).
+// Syncs a written temporary file, renames it onto the target and syncs the directory.
+std::expected<void, format::FsError> commit_file(std::string_view temp, std::string_view target);
+
+// Removes from the directory the regular files of this user named "<name>.<pid>.tmp" whose
+// process no longer runs: what a killed write left behind.
+void remove_stale_temps(std::string_view dir);
+
+// The contents of `from` in a file `to` that is created or atomically replaced, with the
+// permission bits of `from` when they can be read.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
 
 // The directory and its missing parents, mode 0777 before the umask; an existing one is fine.

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/sandbox.hpp"
@@ -27,6 +30,36 @@ struct RunResult {
 // given text, which is never a terminal.
 class BinaryRun : public Sandbox {
  public:
+  // From now on a run that takes longer than this is killed (status 128 + SIGKILL), so that a
+  // program that hangs fails its test instead of stopping the suite.
+  void set_time_limit(int milliseconds) { limit_ms_ = milliseconds; }
+
+  // From now on runs take this user and group (the test runs as root to change them).
+  void run_as(uid_t uid, gid_t gid) { user_ = std::pair(uid, gid); }
+
+  // Starts the program with every standard stream on /dev/null and gives its process id at once,
+  // for tests that stop it part-way or run several together; the caller waits for it.
+  pid_t start(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv_text{TINTRA_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> env_text = environment();
+    std::vector<char*> argv = pointers(argv_text);
+    std::vector<char*> envp = pointers(env_text);
+    const std::string cwd = dir().str();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
   // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
   RunResult run(const std::vector<std::string>& args,
                 std::optional<std::string> input = std::nullopt) const {
@@ -50,6 +83,9 @@ class BinaryRun : public Sandbox {
       ::dup2(stdin_fd, 0);
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
+      if (user_ && (::setgroups(0, nullptr) != 0 || ::setgid(user_->second) != 0 ||
+                    ::setuid(user_->first) != 0))
+        ::_exit(125);
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
@@ -58,7 +94,7 @@ class BinaryRun : public Sandbox {
     ::close(out[1]);
     ::close(err[1]);
     RunResult result;
-    pump(input.value_or(""), input ? in[1] : -1, out[0], err[0], result);
+    pump(input.value_or(""), input ? in[1] : -1, out[0], err[0], result, pid, limit_ms_);
     if (!input) ::close(in[1]);
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
@@ -77,7 +113,11 @@ class BinaryRun : public Sandbox {
   }
 
   // Feeds the input and drains both outputs together, so that neither side can block the other.
-  static void pump(const std::string& input, int in_fd, int out_fd, int err_fd, RunResult& r) {
+  static void pump(const std::string& input, int in_fd, int out_fd, int err_fd, RunResult& r,
+                   pid_t pid, std::optional<int> limit_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms.value_or(0));
+    bool killed = false;
     std::size_t sent = 0;
     if (in_fd >= 0 && input.empty()) {
       ::close(in_fd);
@@ -85,7 +125,18 @@ class BinaryRun : public Sandbox {
     }
     while (out_fd >= 0 || err_fd >= 0) {
       pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
-      if (::poll(fds, 3, -1) < 0) {
+      int wait_ms = -1;
+      if (limit_ms && !killed) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+          ::kill(pid, SIGKILL);
+          killed = true;
+        } else {
+          wait_ms = static_cast<int>(left);
+        }
+      }
+      if (::poll(fds, 3, wait_ms) < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error("poll failed");
       }
@@ -114,6 +165,9 @@ class BinaryRun : public Sandbox {
       fd = -1;
     }
   }
+
+  std::optional<int> limit_ms_;
+  std::optional<std::pair<uid_t, gid_t>> user_;
 };
 
 }  // namespace tintra::testing

@@ -1,9 +1,13 @@
 #include "library/detect/candidates.hpp"
 
+#include <sys/stat.h>
+
 #include <fmt/core.h>
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/text.hpp"
 #include "library/backend.hpp"
@@ -14,6 +18,16 @@
 
 namespace tintra::library::detect {
 namespace {
+
+// Why an explicit configuration path is no file to read: missing, something other than a
+// regular file, or out of reach.
+std::string not_a_config(const std::string& path) {
+  struct stat st {};
+  if (path.find('\0') != std::string::npos) return fmt::format("no such file: {}", path);
+  if (::stat(path.c_str(), &st) == 0) return fmt::format("not a regular file: {}", path);
+  if (errno == ENOENT || errno == ENOTDIR) return fmt::format("no such file: {}", path);
+  return fmt::format("{}: {}", path, std::strerror(errno));
+}
 
 using tintra::format::FORMAT_NAMES;
 
@@ -156,9 +170,7 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
   }
   if (config) {
     std::string path = expanduser(*config, env);
-    if (!backend::is_regular_file(path)) {
-      return failure(format, fmt::format("no such file: {}", path));
-    }
+    if (!backend::is_regular_file(path)) return failure(format, not_a_config(path));
     auto found = format ? std::optional<std::string>(*format) : infer_format(ops, path);
     return Resolution{std::move(found), std::move(path), std::nullopt};
   }

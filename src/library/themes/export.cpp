@@ -1,6 +1,5 @@
 #include "library/themes/export.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
+#include "library/themes/no_colours.hpp"
 #include "library/themes/store.hpp"
 
 namespace tintra::library::themes {
@@ -21,23 +21,18 @@ constexpr std::string_view NAMED_SLOTS[] = {"background",           "foreground"
                                             "cursor-color",         "cursor-text",
                                             "selection-background", "selection-foreground"};
 
-std::expected<void, format::FsError> rename_file(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0)
-    return std::unexpected(format::system_error(errno));
-  return {};
-}
-
-// The template written to the temporary file, coloured through the back end, and renamed into
-// place; the temporary file never outlives a failure (unless its removal fails too).
+// The template written to the temporary file, coloured through the back end, synced and renamed
+// into place; the temporary file never outlives a failure (unless its removal fails too).
 std::expected<void, format::FsError> write_theme_file(const PushOps& ops, const std::string& path,
                                                       const core::SlotMap& colours) {
   if (auto dir = detect::parent(path); dir && !dir->empty()) {
     if (auto made = backend::create_dirs(*dir); !made) return made;
+    backend::remove_stale_temps(*dir);
   }
   const std::string temp = temp_path(path);
-  auto written = backend::create_file(temp, ghostty_template());
+  auto written = backend::create_unlinked_file(temp, ghostty_template());
   if (written) written = ops.write("ghostty", temp, push_slots(colours));
-  if (written) written = rename_file(temp, path);
+  if (written) written = backend::commit_file(temp, path);
   if (!written) std::remove(temp.c_str());
   return written;
 }
@@ -84,7 +79,7 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   const std::string& main = *main_config;
   // A dangling theme line is the reason to export even when nothing else holds colours.
   if (!dangling && !detect::config_holds_colours(ops.stub, "ghostty", main, env)) {
-    return fail(result, fmt::format("ghostty: no colours in {} - not a push target", main));
+    return fail(result, fmt::format("ghostty: {}", no_colours_reason(main)));
   }
   const auto path = ghostty_native_path(theme);
   if (!path) return fail(result, fmt::format("ghostty: {}: {}", main, path.error().message));

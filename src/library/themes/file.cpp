@@ -69,6 +69,22 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// The source between quotes that give it back whole. The reader knows no escapes, so a double
+// quote inside double quotes would end the value early; apostrophes hold it (and a backslash, as
+// TOML's literal strings do) when the source has none of its own. Else the double quotes stay and
+// the two characters that could break them become harmless look-alikes.
+std::string quoted_source(std::string text) {
+  text = one_line(std::move(text));
+  const bool awkward = text.find_first_of("\"\\") != std::string::npos;
+  if (!awkward) return "\"" + text + "\"";
+  if (text.find('\'') == std::string::npos) return "'" + text + "'";
+  for (char& c : text) {
+    if (c == '"') c = '\'';
+    if (c == '\\') c = '/';
+  }
+  return "\"" + text + "\"";
+}
+
 bool is_regular_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -155,7 +171,7 @@ std::string theme_text(std::string_view name, const core::SlotMap& colors, std::
   out += quoted_line("created", created);
   out += quoted_line("modified", modified);
   if (source) {
-    out += fmt::format("source = \"{}\"  # import origin, informational\n", one_line(*source));
+    out += fmt::format("source = {}  # import origin, informational\n", quoted_source(*source));
   }
   out += "\n[colors]\n";
   for (const std::string_view slot : core::SLOT_NAMES) {
@@ -192,7 +208,11 @@ std::expected<LoadedTheme, std::string> load(std::string_view name) {
   if (!path) return std::unexpected(path.error());
   if (!is_regular_file(*path)) return std::unexpected(fmt::format("no such theme: {}", name));
 
-  const ParsedFile file = read_file(*path);
+  // A theme that exists but cannot be read is an error, not 22 grey slots that a push would
+  // spread over the user's configuration.
+  const auto bytes = read_bytes(*path);
+  if (!bytes) return std::unexpected(fmt::format("cannot read {}: {}", *path, bytes.error()));
+  const ParsedFile file = parse_text(*bytes);
   LoadedTheme out;
   std::size_t dropped = file.skipped;
   if (const auto colors = file.sections.find(COLORS); colors != file.sections.end()) {
@@ -211,6 +231,7 @@ std::expected<LoadedTheme, std::string> load(std::string_view name) {
   if (dropped > 0) {
     out.warnings.push_back(fmt::format("{}: dropped {} unknown key(s) on save", name, dropped));
   }
+  out.valid = out.colors.size();
   std::vector<std::string_view> missing;
   for (const std::string_view slot : core::SLOT_NAMES) {
     if (out.colors.contains(slot)) continue;

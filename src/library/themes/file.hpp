@@ -28,6 +28,8 @@ struct ParsedFile {
 struct LoadedTheme {
   core::SlotMap colors;
   std::vector<std::string> warnings;
+  // How many slots the file gave a valid colour; 0 means every slot is a grey stand-in.
+  std::size_t valid = 0;
 };
 
 // The first line of every theme file.
@@ -59,7 +61,8 @@ std::expected<std::string, std::string> save_with(std::string_view name,
                                                   const std::optional<std::string>& source,
                                                   std::string_view now);
 
-// The theme's colours with warnings for bad values, unknown keys and missing slots.
+// The theme's colours with warnings for bad values, unknown keys and missing slots; a file that
+// exists but cannot be read is the message "cannot read {path}: {reason}".
 std::expected<LoadedTheme, std::string> load(std::string_view name);
 
 // The keys name, created, modified and source of the file's "theme" section (a missing file

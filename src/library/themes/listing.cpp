@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -23,15 +25,16 @@ namespace {
 
 constexpr std::string_view THEME_EXTENSION = ".toml";
 
-// The entry names of a directory as text (invalid UTF-8 replaced), or nothing when it cannot
-// be opened. An error part-way ends the list early.
-std::optional<std::vector<std::string>> entry_names(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// The entry names of a directory as text (invalid UTF-8 replaced), or the errno of opening it.
+// An error part-way ends the list early.
+std::expected<std::vector<std::string>, int> entry_names(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
   DIR* stream = ::fdopendir(fd);
   if (stream == nullptr) {
+    const int err = errno;
     ::close(fd);
-    return std::nullopt;
+    return std::unexpected(err);
   }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(stream)) {
@@ -69,8 +72,16 @@ bool clashes(std::string_view name) {
 }  // namespace
 
 std::vector<ThemeEntry> list_themes() {
+  return list_themes_checked().value_or(std::vector<ThemeEntry>{});
+}
+
+std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked() {
   const std::string dir = themes_dir();
-  auto names = entry_names(dir).value_or(std::vector<std::string>{});
+  auto found = entry_names(dir);
+  if (!found && found.error() != ENOENT) {
+    return std::unexpected(fmt::format("{}: {}", dir, std::strerror(found.error())));
+  }
+  auto names = found.value_or(std::vector<std::string>{});
   std::ranges::sort(names);
   std::vector<ThemeEntry> out;
   for (const std::string& file : names) {

@@ -24,6 +24,11 @@ struct ThemeEntry {
 // "a-b" before "a" before "ab"); unreadable directories and entries are passed over.
 std::vector<ThemeEntry> list_themes();
 
+// `list_themes`, except that a themes directory which exists but cannot be read is the message
+// "{dir}: {reason}" ("not a regular file" never arises: a file there is "Not a directory"). An
+// absent directory is an empty library.
+std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked();
+
 // Saves a new theme and gives its path; without `force` a theme of the same name in any letter
 // case is a clash.
 std::expected<std::string, std::string> create_with(std::string_view name,

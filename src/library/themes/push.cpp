@@ -11,6 +11,7 @@
 #include "library/detect/paths.hpp"
 #include "library/themes/export.hpp"
 #include "library/themes/file.hpp"
+#include "library/themes/no_colours.hpp"
 #include "library/themes/store.hpp"
 
 namespace tintra::library::themes {
@@ -166,7 +167,7 @@ void Push::edit_in_place(const std::string& format, const std::string& file,
                          const std::optional<std::string>& main_config) {
   const core::SlotMap file_colours = ops_.stub.read(format, file);
   if (file_colours.empty()) {
-    if (!auto_mode_) fail(fmt::format("{}: no colours in {} - not a push target", format, file));
+    if (!auto_mode_) fail(fmt::format("{}: {}", format, no_colours_reason(file)));
     return;
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the

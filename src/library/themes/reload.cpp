@@ -22,7 +22,7 @@ namespace text = core::text;
 constexpr int MAX_ANCESTORS = 64;
 
 std::optional<std::string> read_text(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string out;
   char buf[4096];
@@ -96,8 +96,12 @@ bool comm_is(const fs::path& root, std::uint32_t pid, std::string_view name) {
 std::optional<std::uint32_t> kitty_pid(const fs::path& root, const EnvLookup& env) {
   const auto pid = env_pid("KITTY_PID", env);
   if (!pid) return std::nullopt;
-  const auto comm = read_lossy(proc_file(root, *pid, "comm"));
-  if (!comm || !comm->contains("kitty")) return std::nullopt;
+  // A stale KITTY_PID may name any process by now; only one whose name is exactly kitty's is
+  // signalled, since SIGUSR1 ends most other programs.
+  auto comm = read_text(proc_file(root, *pid, "comm"));
+  if (!comm) return std::nullopt;
+  if (comm->ends_with('\n')) comm->pop_back();
+  if (*comm != "kitty") return std::nullopt;
   return pid;
 }
 

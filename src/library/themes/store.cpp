@@ -1,12 +1,5 @@
 #include "library/themes/store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
@@ -14,23 +7,8 @@
 
 namespace tintra::library::themes {
 
-namespace {
-
-std::unexpected<std::string> system_error(int err) {
-  return std::unexpected(std::string(std::strerror(err)));
-}
-
-std::expected<void, std::string> write_new(const std::string& path, std::string_view bytes) {
-  if (auto written = backend::create_unlinked_file(path, bytes); !written) {
-    return std::unexpected(std::move(written.error().message));
-  }
-  return {};
-}
-
-}  // namespace
-
 std::expected<std::string, std::string> read_bytes(const std::string& path) {
-  auto bytes = backend::read_file(path);
+  auto bytes = backend::read_file(path, backend::SMALL_FILE_LIMIT);
   if (!bytes) return std::unexpected(std::move(bytes.error().message));
   return std::move(*bytes);
 }
@@ -47,19 +25,12 @@ std::expected<void, std::string> create_dirs(const std::string& path) {
 }
 
 std::string temp_path(std::string_view target) {
-  return std::string(target) + "." + std::to_string(::getpid()) + ".tmp";
+  return backend::temp_path(target);
 }
 
 std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes) {
-  const std::string temp = temp_path(target);
-  if (auto written = write_new(temp, bytes); !written) {
-    ::unlink(temp.c_str());
-    return written;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return system_error(err);
+  if (auto written = backend::atomic_replace(target, bytes); !written) {
+    return std::unexpected(std::move(written.error().message));
   }
   return {};
 }

@@ -10,7 +10,8 @@
 // error text alone.
 namespace tintra::library::themes {
 
-// The whole file, or the system's error text (a directory fails to read).
+// The whole file, or the system's error text: anything but a regular file of at most
+// `backend::SMALL_FILE_LIMIT` bytes fails, without waiting on a FIFO or reading a device.
 std::expected<std::string, std::string> read_bytes(const std::string& path);
 
 // Creates the directory and its missing parents, mode 0777 before the umask; an existing
@@ -21,8 +22,9 @@ std::expected<void, std::string> create_dirs(const std::string& path);
 // The temporary file of an atomic write: the target, ".", the process id, ".tmp".
 std::string temp_path(std::string_view target);
 
-// Writes the bytes to `temp_path(target)` (mode 0666 before the umask) and renames it onto the
-// target; on failure the temporary file is removed and the target is untouched. The target's
+// Writes the bytes to `temp_path(target)` (mode 0666 before the umask), syncs it and renames it
+// onto the target, then syncs the directory, so that a crash leaves the old or the new file
+// whole; on failure the temporary file is removed and the target is untouched. The target's
 // directory must exist.
 std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes);
 

@@ -259,5 +259,45 @@ TEST(ThemeMeta, DescriptiveKeys) {
   EXPECT_EQ(source_of("a/b"), std::unexpected(std::string("invalid theme name")));
 }
 
+TEST(ThemeFile, SourcesWithQuotesAndBackslashesReadBackAndStayPut) {
+  struct Case {
+    std::string source;
+    std::string read_back;
+  } cases[] = {
+      {"kitty:/h/we\"ird/kitty.conf", "kitty:/h/we\"ird/kitty.conf"},
+      {"kitty:C:\\conf\\kitty.conf", "kitty:C:\\conf\\kitty.conf"},
+      {"kitty:/it's/kitty.conf", "kitty:/it's/kitty.conf"},
+      // Neither kind of quote can hold all three: the two that break a double-quoted value give
+      // way to look-alikes.
+      {"kitty:/it's/\"odd\"\\x.conf", "kitty:/it's/'odd'/x.conf"},
+  };
+  for (const auto& c : cases) {
+    LibraryHome home;
+    ASSERT_TRUE(save_with("q", {}, c.source, NOW).has_value()) << c.source;
+    EXPECT_EQ(source_of("q"), c.read_back) << c.source;
+    const std::string first = testing::read_file(home.theme("q"));
+    EXPECT_EQ(line_count(first), 30u) << c.source;
+    // Later saves keep the source as it is: nothing is appended to it.
+    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW).has_value());
+    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW).has_value());
+    EXPECT_EQ(testing::read_file(home.theme("q")), first) << c.source;
+    EXPECT_EQ(source_of("q"), c.read_back) << c.source;
+  }
+}
+
+TEST(ThemeLoad, AFileThatCannotBeReadIsAnErrorNotGrey) {
+  LibraryHome home;
+  const std::string big = home.theme("big");
+  home.dir.write("config/tintra/themes/big.toml", std::string(2 << 20, '#'));
+  EXPECT_EQ(load("big"), std::unexpected("cannot read " + big + ": File too large"));
+
+  home.dir.write("config/tintra/themes/empty.toml", "[theme]\nname = \"empty\"\n");
+  const auto empty = load("empty");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->valid, 0u);
+  home.dir.write("config/tintra/themes/one.toml", "[colors]\nbackground = \"#000000\"\n");
+  EXPECT_EQ(load("one").value().valid, 1u);
+}
+
 }  // namespace
 }  // namespace tintra::library::themes

@@ -1,0 +1,330 @@
+// The user's files under faults, through the real binary: runs killed mid-write, two runs at
+// once, FIFOs and devices in the library, unreadable themes and configurations, a stale
+// KITTY_PID, and import origins that hold quotes.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/themes/file.hpp"
+#include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
+#include "support/theme_file.hpp"
+
+namespace tintra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+core::SlotMap every_slot(const std::string& prefix) {
+  core::SlotMap colours;
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i)
+    colours[std::string(core::SLOT_NAMES[i])] = fmt::format("#{}{:04x}", prefix, i);
+  return colours;
+}
+
+// A kitty configuration of about `size` bytes: every colour key once, then much else that a push
+// must keep (the user's fonts and key bindings).
+std::string large_kitty(std::size_t size) {
+  std::string out = "font_family Iosevka\n";
+  for (int i = 0; i < 16; ++i)
+    out += fmt::format("color{} #000000\n", i);
+  for (const char* key :
+       {"background", "foreground", "cursor", "selection_background", "selection_foreground"})
+    out += fmt::format("{} #000000\n", key);
+  for (int n = 0; out.size() < size; ++n)
+    out +=
+        fmt::format("map ctrl+shift+f{} launch --type=tab --cwd=current sh -c 'echo {}'\n", n, n);
+  return out;
+}
+
+std::vector<std::string> temps_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().ends_with(".tmp"))
+      out.push_back(entry.path().filename().string());
+  return out;
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+class Safety : public ::testing::Test {
+ protected:
+  Safety() {
+    for (const char* tool : {"kill", "kitty"}) {
+      const auto script = sandbox.dir().write(
+          std::string("bin/") + tool,
+          "#!/bin/sh\necho \"$@\" >> '" + (sandbox.dir() / tool).string() + ".args'\n");
+      fs::permissions(script, fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec | fs::perms::group_read |
+                                  fs::perms::others_read);
+    }
+    sandbox.set_env("PATH", (sandbox.dir() / "bin").string() + ":/usr/bin:/bin");
+    add_theme("dusk", every_slot("a1"));
+    add_theme("dawn", every_slot("b2"));
+    sandbox.set_time_limit(60'000);
+  }
+  void add_theme(const std::string& name, const core::SlotMap& colours) const {
+    sandbox.dir().write(THEMES + name + ".toml", theme_file(name, "2001-01-01T00:00:00",
+                                                            "2001-01-01T00:00:00", {}, colours));
+  }
+  std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
+  std::string file(const std::string& rel) const { return read_file(sandbox.dir() / rel); }
+  BinaryRun sandbox;
+};
+
+// A run killed at any moment leaves the configuration whole: its old bytes or its new ones.
+TEST_F(Safety, AKilledPushLeavesTheOldOrTheNewConfiguration) {
+  const std::string old_text = large_kitty(5 << 20);
+  sandbox.dir().write(KITTY, old_text);
+  const std::vector<std::string> args{"use", "dusk", "--to", "kitty", "--no-reload"};
+  const auto started = Clock::now();
+  ASSERT_EQ(sandbox.run(args).status, 0);
+  const auto one_run = Clock::now() - started;
+  const std::string new_text = file(KITTY);
+  ASSERT_NE(new_text, old_text);
+
+  // The write comes at the end of a run, so the kills fall in its second half, spread by the
+  // golden ratio so that however many the time allows cover it evenly.
+  constexpr int KILLS = 40;
+  const auto budget = Clock::now() + std::chrono::seconds(4);
+  int torn = 0, runs = 0;
+  for (int i = 0; i < KILLS && Clock::now() < budget; ++i, ++runs) {
+    sandbox.dir().write(KITTY, old_text);
+    const pid_t pid = sandbox.start(args);
+    const double spread = std::fmod(i * 0.6180339887, 1.0);
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<Clock::duration>(one_run * (0.45 + 0.6 * spread)));
+    ::kill(pid, SIGKILL);
+    wait_status(pid);
+    const std::string now = file(KITTY);
+    if (now != old_text && now != new_text) ++torn;
+  }
+  EXPECT_EQ(torn, 0) << torn << " of " << runs << " killed runs left a torn configuration";
+
+  // Whatever the kills left behind goes with the next write in that directory.
+  sandbox.dir().write(KITTY, old_text);
+  ASSERT_EQ(sandbox.run(args).status, 0);
+  EXPECT_EQ(file(KITTY), new_text);
+  EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/kitty"), std::vector<std::string>{});
+}
+
+TEST_F(Safety, StaleTemporaryFilesOfDeadRunsGoOnTheNextWrite) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  wait_status(child);
+  const std::string dead = std::to_string(child);
+  sandbox.dir().write(KITTY, large_kitty(0));
+  sandbox.dir().write("home/.config/kitty/kitty.conf." + dead + ".tmp", "color0 #0");
+  sandbox.dir().write(THEMES + "fresh.toml." + dead + ".tmp", "# owned");
+  sandbox.dir().write(STATE + "." + dead + ".tmp", "current = ");
+
+  EXPECT_EQ(sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"}).status, 0);
+  EXPECT_EQ(sandbox.run({"new", "fresh", "--no-push"}).status, 0);
+
+  EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/kitty"), std::vector<std::string>{});
+  EXPECT_EQ(temps_in(sandbox.dir() / THEMES), std::vector<std::string>{});
+  EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/tintra"), std::vector<std::string>{});
+}
+
+// Two pushes at once: both succeed, and the file is one of the two whole results.
+TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
+  const std::string old_text = large_kitty(10 << 20);
+  std::map<std::string, std::string> alone;
+  for (const std::string theme : {"dusk", "dawn"}) {
+    sandbox.dir().write(KITTY, old_text);
+    ASSERT_EQ(sandbox.run({"use", theme, "--to", "kitty", "--no-reload"}).status, 0);
+    alone[theme] = file(KITTY);
+  }
+  const auto budget = Clock::now() + std::chrono::seconds(5);
+  for (int round = 0; round < 6 && Clock::now() < budget; ++round) {
+    sandbox.dir().write(KITTY, old_text);
+    auto push = [&](const char* theme) {
+      return sandbox.run({"use", theme, "--to", "kitty", "--no-reload"});
+    };
+    auto first = std::async(std::launch::async, push, "dusk");
+    auto second = std::async(std::launch::async, push, "dawn");
+    const RunResult a = first.get();
+    const RunResult b = second.get();
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    const std::string now = file(KITTY);
+    EXPECT_TRUE(now == alone["dusk"] || now == alone["dawn"])
+        << "round " << round << ": " << now.size() << " bytes, neither whole result";
+  }
+}
+
+// Nothing in the library can make a command wait for ever or read without end.
+TEST_F(Safety, FifosAndDevicesInTheLibraryAreRefusedWithoutWaiting) {
+  // Short: a reader of /dev/zero that does not stop grows by gigabytes a second.
+  sandbox.set_time_limit(5'000);
+  ASSERT_EQ(::mkfifo(path(THEMES + "piped.toml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path(THEMES + "zero.toml"));
+  ASSERT_EQ(::mkfifo(path(STATE).c_str(), 0600), 0);
+
+  const RunResult listed = sandbox.run({"list"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("dusk"), std::string::npos) << listed.out;
+
+  for (const std::string name : {"piped", "zero"}) {
+    const RunResult shown = sandbox.run({"show", name});
+    EXPECT_EQ(shown.status, 1) << name;
+    EXPECT_EQ(shown.err, "tintra: no such theme: " + name + "\n");
+  }
+
+  const RunResult made = sandbox.run({"new", "piped", "--force", "--no-push"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fs::is_regular_file(path(THEMES + "piped.toml")));
+  EXPECT_TRUE(fs::is_regular_file(path(STATE)));
+  EXPECT_EQ(file(STATE), "current = \"piped\"\n");
+}
+
+TEST_F(Safety, AConfigurationThatIsNoFileIsNamedSo) {
+  fs::create_directories(path("adir"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  sandbox.set_time_limit(20'000);
+  for (const std::string& config : {path("adir"), path("fifo"), std::string("/dev/null")}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", "--format", "kitty", "--config", config},
+          {"use", "dusk", "--to", "kitty", "--config", config}}) {
+      const RunResult r = sandbox.run(args);
+      EXPECT_EQ(r.status, 1) << args[0] << " " << config;
+      EXPECT_NE(r.err.find("not a regular file: " + config), std::string::npos)
+          << args[0] << ": " << r.err;
+    }
+  }
+}
+
+TEST_F(Safety, AThemeWithoutColoursIsNotPushed) {
+  sandbox.dir().write(THEMES + "blank.toml", "[theme]\nname = \"blank\"\n");
+  const std::string config = large_kitty(0);
+  sandbox.dir().write(KITTY, config);
+  const RunResult r = sandbox.run({"use", "blank", "--to", "kitty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tintra: theme blank holds no colours - nothing pushed\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(file(KITTY), config);
+}
+
+// Root reads every file, so the unreadable cases run as an unprivileged user.
+class Unprivileged : public Safety {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to drop to";
+    // The whole sandbox belongs to that user, so only the modes below keep it out.
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox.dir().path()))
+      ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown(sandbox.dir().path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    sandbox.run_as(nobody->pw_uid, nobody->pw_gid);
+  }
+};
+
+TEST_F(Unprivileged, AnUnreadableThemeFailsEveryCommandAndPushesNothing) {
+  const std::string config = large_kitty(0);
+  sandbox.dir().write(KITTY, config);
+  ASSERT_EQ(::chmod(path(THEMES + "dusk.toml").c_str(), 0), 0);
+  const std::string message =
+      "tintra: cannot read " + path(THEMES + "dusk.toml") + ": Permission denied\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "dusk"},
+                                               {"--dump", "dusk"},
+                                               {"edit", "dusk"},
+                                               {"use", "dusk", "--to", "kitty"}}) {
+    const RunResult r = sandbox.run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.out.find("#808080"), std::string::npos) << args[0] << ": no grey preview";
+  }
+  EXPECT_EQ(file(KITTY), config);
+}
+
+TEST_F(Unprivileged, UnreadableConfigurationsAndLibrariesNameTheCause) {
+  const std::string config = large_kitty(0);
+  sandbox.dir().write(KITTY, config);
+  ASSERT_EQ(::chmod(path(KITTY).c_str(), 0), 0);
+  const std::string denied = path(KITTY) + ": Permission denied";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", "--format", "kitty", "--config", path(KITTY)},
+        {"use", "dusk", "--to", "kitty", "--config", path(KITTY)},
+        {"import", "mine", "--from", "kitty", "--config", path(KITTY)}}) {
+    const RunResult r = sandbox.run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find(denied), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("no colours"), std::string::npos) << args[0] << ": " << r.err;
+  }
+
+  ASSERT_EQ(::chmod(path(THEMES).c_str(), 0), 0);
+  const RunResult listed = sandbox.run({"list"});
+  ::chmod(path(THEMES).c_str(), 0755);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.err,
+            "tintra: " + path(THEMES).substr(0, path(THEMES).size() - 1) + ": Permission denied\n");
+  EXPECT_EQ(listed.out, "");
+}
+
+// A KITTY_PID left over from a closed kitty may name any process by now.
+TEST_F(Safety, AStaleKittyPidSignalsNoOtherProgram) {
+  sandbox.dir().write(KITTY, large_kitty(0));
+  const auto sleeper = path("notakitty");
+  fs::create_symlink("/bin/sleep", sleeper);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(sleeper.c_str(), "notakitty", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+  for (int i = 0; i < 10'000 && read_file(comm) != "notakitty\n"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(read_file(comm), "notakitty\n");
+  sandbox.set_env("KITTY_PID", std::to_string(pid));
+  // The real kill, so that a signal sent would really end the sleeper.
+  fs::remove(path("bin/kill"));
+  fs::create_symlink("/bin/kill", path("bin/kill"));
+
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty"});
+  const bool alive = ::waitpid(pid, nullptr, WNOHANG) == 0;
+  ::kill(pid, SIGKILL);
+  wait_status(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(alive) << "notakitty got the signal";
+  EXPECT_EQ(file("kitty.args"), "@ load-config\n") << "the remote-control command instead";
+}
+
+TEST_F(Safety, AnImportOriginWithQuotesReadsBackExactly) {
+  const std::string weird = "we\"ird\\dir/kitty.conf";
+  sandbox.dir().write(weird, large_kitty(0));
+  const RunResult r = sandbox.run({"import", "q", "--from", "kitty", "--config", weird});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto parsed = library::themes::parse_text(file(THEMES + "q.toml"));
+  EXPECT_EQ(parsed.sections.at("theme").at("source"), "kitty:" + weird);
+  EXPECT_EQ(parsed.skipped, 0u);
+
+  // A later save keeps the line as it is.
+  ASSERT_EQ(sandbox.run({"new", "q", "--force", "--no-push"}).status, 0);
+  const auto again = library::themes::parse_text(file(THEMES + "q.toml"));
+  EXPECT_EQ(again.sections.at("theme").at("source").find("import origin"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tintra::testing
