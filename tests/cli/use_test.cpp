@@ -174,7 +174,7 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
                                    sandbox.dir().str(), c.typed);
     EXPECT_EQ(r.status, 0) << c.typed << r.err;
     EXPECT_NE(r.screen.find("  current theme: dusk"), std::string::npos) << r.screen;
-    EXPECT_TRUE(r.err.starts_with("  kitty: insert 21 missing key(s) ("))
+    EXPECT_TRUE(r.err.starts_with("  kitty: insert 20 missing key(s) ("))
         << "the question comes first, on standard error: " << r.err;
     const std::string text = file(KITTY);
     EXPECT_TRUE(text.starts_with("background #0c0c10\n")) << text;

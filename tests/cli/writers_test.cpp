@@ -75,7 +75,7 @@ TEST_F(Writers, SavingPushesAndKeepsOnlyTheLastReport) {
 }
 
 TEST_F(Writers, TheMissingKeysQuestionIsAnsweredOnTheTerminalOnly) {
-  const std::string question = "  kitty: insert 2 missing key(s) (foreground, cursor-text) into " +
+  const std::string question = "  kitty: insert 1 missing key(s) (foreground) into " +
                                home.kitty() + "? [y/N] ";
   struct Case {
     std::optional<std::string> answer;

@@ -34,23 +34,23 @@ struct FakeRunner {
   }
 };
 
-// The real back end, except that writes into `broken` and insertions into `broken_insert` fail
-// as on a full disk.
-struct BrokenDiskBackend : backend::RealBackend {
+// The real back end's operations, except that writes into `broken` fail, and writes that grow
+// `broken_insert` (an insertion of missing keys) fail, as on a full disk.
+struct BrokenDisk {
   static inline std::string broken;
   static inline std::string broken_insert;
-  static std::expected<void, format::FsError> write(std::string_view format, std::string_view path,
-                                                    const core::SlotMap& colours) {
-    if (path == broken) return std::unexpected(format::system_error(ENOSPC));
-    return RealBackend::write(format, path, colours);
+  static std::expected<void, format::FsError> replace(std::string_view path,
+                                                      std::string_view bytes) {
+    const bool grows = path == broken_insert && bytes.size() > testing::read_file(path).size();
+    if (path == broken || grows) return std::unexpected(format::system_error(ENOSPC));
+    return backend::rewrite_file(path, bytes);
   }
-  static std::expected<std::vector<std::string>, format::FsError> insert_missing(
-      std::string_view format, std::string_view path, const core::SlotMap& colours) {
-    if (path == broken_insert) return std::unexpected(format::system_error(ENOSPC));
-    return RealBackend::insert_missing(format, path, colours);
+  static PushOps ops() {
+    PushOps ops = push_ops_of<backend::RealBackend>();
+    ops.replace_file = &replace;
+    return ops;
   }
 };
-static_assert(format::FormatStub<BrokenDiskBackend>);
 
 // Theme Day: every slot its own colour, palette-N "#1000NN" and the named slots "#2000NN".
 core::SlotMap day() {
@@ -112,11 +112,14 @@ class PushTest : public ::testing::Test {
     };
   }
 
-  template <class B = backend::RealBackend>
-  PushResult push(PushOptions options, const Confirm& confirm = {}) {
+  PushResult push(PushOptions options, const Confirm& confirm = {},
+                  const PushOps& ops = push_ops_of<backend::RealBackend>()) {
     if (!options.theme) options.theme = "Day";
-    const auto result =
-        push_confirm<B>(day(), options, runner, proc.path(), confirm, testing::fake_env(vars));
+    const auto env = testing::fake_env(vars);
+    const Reload reload = [&](std::string_view terminal) {
+      return reload_terminal_with(terminal, runner, proc.path(), env);
+    };
+    const auto result = push_with(ops, day(), options, reload, confirm, env);
     EXPECT_TRUE(result.has_value()) << result.error();
     return result.value_or(PushResult{});
   }
@@ -214,8 +217,8 @@ TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
               (Lines{"kitty: pushed to " + kitty(),
                      "kitty: inserted 1 missing key(s) into " + kitty() + ": foreground",
                      "kitty: not carried by this config: cursor-text"}));
-    EXPECT_EQ(questions, Lines{"  kitty: insert 2 missing key(s) (" + missing + ") into " +
-                               kitty() + "? [y/N] "});
+    EXPECT_EQ(questions,
+              Lines{"  kitty: insert 1 missing key(s) (foreground) into " + kitty() + "? [y/N] "});
     EXPECT_FALSE(result.failed);
   }
   {  // no callback: nothing asked, nothing inserted
@@ -236,13 +239,13 @@ TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
     EXPECT_THAT(result.lines[3], ::testing::StartsWith("alacritty: not carried by this config: "));
     EXPECT_FALSE(result.failed);
   }
-  {  // first target complete but for an uncarriable key, second asks nothing more after a yes
+  {  // first target complete but for an uncarriable key: nothing to ask there, the second asks
     questions.clear();
     write(kitty(), KITTY_ALL);
     write(alacritty(), ALACRITTY_BG);
     const PushResult result = push({.targets = {"kitty", "alacritty"}}, answer(true));
-    EXPECT_EQ(questions,
-              Lines{"  kitty: insert 1 missing key(s) (cursor-text) into " + kitty() + "? [y/N] "});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_THAT(questions[0], ::testing::StartsWith("  alacritty: insert 21 missing key(s) ("));
     EXPECT_EQ(result.lines[0], "kitty: pushed to " + kitty());
     EXPECT_EQ(result.lines[1], "kitty: not carried by this config: cursor-text");
     EXPECT_EQ(result.lines[2], "alacritty: pushed to " + alacritty());
@@ -271,8 +274,8 @@ TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
   write(alacritty(), ALACRITTY_BG);
   vars["KITTY_PID"] = "42";
   proc.write("42/comm", "kitty\n");
-  BrokenDiskBackend::broken = kitty();
-  PushResult result = push<BrokenDiskBackend>({.targets = {"kitty", "alacritty"}});
+  BrokenDisk::broken = kitty();
+  PushResult result = push({.targets = {"kitty", "alacritty"}}, {}, BrokenDisk::ops());
   EXPECT_EQ(result.lines,
             (Lines{"kitty: " + kitty() + ": No space left on device",
                    "alacritty: pushed to " + alacritty(),
@@ -286,16 +289,16 @@ TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
   EXPECT_TRUE(runner.calls.empty()) << "kitty was not written, alacritty needs no request";
 
   // A failed insertion keeps the rewritten file pushed and names every missing key.
-  BrokenDiskBackend::broken.clear();
-  BrokenDiskBackend::broken_insert = kitty();
+  BrokenDisk::broken.clear();
+  BrokenDisk::broken_insert = kitty();
   write(kitty(), KITTY_20);
-  result = push<BrokenDiskBackend>({.targets = {"kitty"}, .reload = false}, answer(true));
+  result = push({.targets = {"kitty"}, .reload = false}, answer(true), BrokenDisk::ops());
   EXPECT_EQ(result.lines,
             (Lines{"kitty: pushed to " + kitty(), "kitty: " + kitty() + ": No space left on device",
                    "kitty: not carried by this config: foreground, cursor-text"}));
   EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
   EXPECT_TRUE(result.failed);
-  BrokenDiskBackend::broken_insert.clear();
+  BrokenDisk::broken_insert.clear();
 }
 
 TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
