@@ -182,6 +182,30 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
   }
 }
 
+// kitty has no key for cursor-text: a configuration that sets every other slot, here over an
+// include and a later line, leaves nothing to insert and so nothing to ask.
+TEST_F(UseCommand, OnATerminalAKittyPushAsksNothingWhenOnlyCursorTextIsAbsent) {
+  std::string colours;
+  for (int i = 0; i < 16; ++i)
+    colours += "color" + std::to_string(i) + " #000000\n";
+  colours += "foreground #000000\ncursor #000000\nselection_background #000000\n";
+  sandbox.dir().write(KITTY, "include colours.conf\nselection_foreground #000000\n"
+                             "background #000000\n");
+  const std::string included = std::filesystem::path(KITTY).parent_path() / "colours.conf";
+  sandbox.dir().write(included, colours);
+  const PtyResult r = run_on_pty({"use", "dusk", "--to", "kitty", "--no-reload"}, env(),
+                                 sandbox.dir().str(), "y\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("insert"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tintra: kitty: not carried by this config: cursor-text\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(file(KITTY).ends_with("\nbackground #0c0c10\n")) << file(KITTY);
+  EXPECT_NE(file(included).find("color1 #aa1111\n"), std::string::npos) << file(included);
+  for (const std::string& text : {file(KITTY), file(included)})
+    EXPECT_EQ(text.find("#000000"), std::string::npos) << text;
+}
+
 TEST_F(UseCommand, TheQuestionShowsNoControlCharactersOfAPath) {
   sandbox.dir().write("odd\x1b[1m.conf", "background #000000\n");
   const PtyResult r =

@@ -219,29 +219,6 @@ TEST(Alacritty, ProducedTextsAreValidToml) {
   }
 }
 
-// Every key path the reader takes, as JSON, each with the colour `slots` holds for its slot.
-std::string colour_paths(const core::Slots& slots) {
-  std::string json = "{";
-  const auto add = [&](const std::string& path) {
-    const auto slot = lookup_path(path);
-    if (!slot) return;
-    json += (json.size() > 1 ? ", \"" : "\"") + path + "\": \"" +
-            slots[core::index_of(*slot)] + "\"";
-  };
-  for (const char* table : {"normal", "bright"}) {
-    for (const char* name : {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"})
-      add(std::string("colors.") + table + "." + name);
-  }
-  for (int n = 0; n < 16; ++n)
-    add("colors.normal." + std::to_string(n));
-  for (const char* path :
-       {"colors.primary.background", "colors.primary.foreground", "colors.cursor.cursor",
-        "colors.cursor.text", "colors.selection.background", "colors.selection.text",
-        "colors.selection.foreground"})
-    add(path);
-  return json + "}";
-}
-
 // Text inside strings and comments is never an entry and never changes: a push into valid TOML
 // leaves valid TOML whose colour entries hold the pushed colours and every other entry as it was.
 TEST(Alacritty, StringsAndCommentsAreNoEntries) {
@@ -303,9 +280,9 @@ TEST(Alacritty, StringsAndCommentsAreNoEntries) {
     for (const auto& [slot, colour] : read_text(written))
       EXPECT_EQ(colour, pushed[core::index_of(slot)]) << c.name << ": " << slot;
     if (!python) continue;
-    EXPECT_EQ(testing::toml_difference(c.text, written, colour_paths(pushed)), "")
+    EXPECT_EQ(testing::toml_difference(c.text, written, testing::colour_paths(pushed)), "")
         << c.name << "\n" << written;
-    EXPECT_EQ(testing::toml_difference(c.text, completed, colour_paths(pushed)), "")
+    EXPECT_EQ(testing::toml_difference(c.text, completed, testing::colour_paths(pushed)), "")
         << c.name << "\n" << completed;
   }
 }

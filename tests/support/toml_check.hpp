@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/slots.hpp"
+#include "format/alacritty.hpp"
 #include "support/tempdir.hpp"
 
 // Checks Alacritty texts with a real TOML reader: Python's tomllib, run as a child process.
@@ -74,6 +76,30 @@ if want != after:
   std::ifstream in(out);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return text.empty() ? "python3 failed" : text;
+}
+
+// Every key path Alacritty's reader takes, as JSON, each with the colour `slots` holds for its
+// slot: the `colours` of `toml_difference` after a push of `slots`.
+inline std::string colour_paths(const core::Slots& slots) {
+  std::string json = "{";
+  const auto add = [&](const std::string& path) {
+    const auto slot = format::alacritty::lookup_path(path);
+    if (!slot) return;
+    json += (json.size() > 1 ? ", \"" : "\"") + path + "\": \"" +
+            slots[core::index_of(*slot)] + "\"";
+  };
+  for (const char* table : {"normal", "bright"}) {
+    for (const char* name : {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"})
+      add(std::string("colors.") + table + "." + name);
+  }
+  for (int n = 0; n < 16; ++n)
+    add("colors.normal." + std::to_string(n));
+  for (const char* path :
+       {"colors.primary.background", "colors.primary.foreground", "colors.cursor.cursor",
+        "colors.cursor.text", "colors.selection.background", "colors.selection.text",
+        "colors.selection.foreground"})
+    add(path);
+  return json + "}";
 }
 
 }  // namespace tintra::testing

@@ -12,7 +12,10 @@
 #include "library/backend.hpp"
 #include "library/themes/export.hpp"
 #include "support/fake_env.hpp"
+#include "format/ghostty.hpp"
+#include "format/kitty.hpp"
 #include "support/library_home.hpp"
+#include "support/toml_check.hpp"
 
 namespace tintra::library::themes {
 namespace {
@@ -327,6 +330,119 @@ TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
   EXPECT_TRUE(quiet.reloaded.empty());
   EXPECT_TRUE(runner.calls.empty());
   EXPECT_EQ(quiet.pushed.size(), 2u);
+}
+
+// Every colour a file sets, read back by its format's reader, is the push's.
+void expect_pushed(const std::string& path, core::SlotMap (*read)(std::string_view)) {
+  const core::SlotMap colours = read(testing::read_file(path));
+  EXPECT_FALSE(colours.empty()) << path;
+  for (const auto& [slot, colour] : colours)
+    EXPECT_EQ(colour, day().at(slot)) << path << ": " << slot;
+}
+
+TEST_F(PushTest, EveryColourLineOfAKittyChainTakesThePush) {
+  const std::string dir = home.config() + "/kitty/";
+  {  // split over two includes: nothing either holds is missing, both are written
+    write(kitty(), "include base.conf\ninclude bright.conf\n");
+    write(dir + "base.conf", "background #000000\ncolor1 #000000\n");
+    write(dir + "bright.conf", "color9 #000000\ncursor #000000\n");
+    questions.clear();
+    const PushResult result = push({.format = "kitty", .reload = false}, answer(false));
+    EXPECT_EQ(result.pushed, (Pushed{{"kitty", dir + "base.conf"}}));
+    EXPECT_EQ(result.lines[0], "kitty: pushed to " + dir + "base.conf");
+    EXPECT_EQ(result.lines[1], "kitty: pushed to " + dir + "bright.conf");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].find("palette-9,"), std::string::npos) << questions[0];
+    EXPECT_EQ(questions[0].find("cursor-color"), std::string::npos) << questions[0];
+    EXPECT_THAT(questions[0], ::testing::HasSubstr("insert 17 missing key(s) (palette-0, "));
+    EXPECT_EQ(read(kitty()), "include base.conf\ninclude bright.conf\n");
+    expect_pushed(dir + "base.conf", tintra::format::kitty::read_text);
+    expect_pushed(dir + "bright.conf", tintra::format::kitty::read_text);
+    EXPECT_FALSE(result.failed);
+  }
+  {  // a line after the include wins in kitty: it is written too
+    write(kitty(), "include colours.conf\nbackground #000000\n");
+    write(dir + "colours.conf", kitty_text());
+    const PushResult result = push({.format = "kitty", .reload = false});
+    EXPECT_EQ(result.lines,
+              (Lines{"kitty: pushed to " + dir + "colours.conf", "kitty: pushed to " + kitty(),
+                     "kitty: not carried by this config: cursor-text"}));
+    EXPECT_EQ(read(kitty()), "include colours.conf\nbackground #200010\n");
+    expect_pushed(dir + "colours.conf", tintra::format::kitty::read_text);
+  }
+}
+
+TEST_F(PushTest, AGhosttyChainEditedInPlaceIsWrittenWhole) {
+  const std::string colours = home.config() + "/ghostty/colours";
+  write(ghostty(), "config-file = colours\nbackground = #000000\npalette = 9=#000000\n");
+  write(colours, "background = #000000\npalette = 1=#000000\n");
+  const PushResult result = push({.format = "ghostty", .ghostty_in_place = true, .reload = false});
+  EXPECT_EQ(result.pushed, (Pushed{{"ghostty", colours}}));
+  EXPECT_EQ(result.lines[0], "ghostty: pushed to " + colours);
+  EXPECT_EQ(result.lines[1], "ghostty: pushed to " + ghostty());
+  EXPECT_EQ(read(ghostty()), "config-file = colours\nbackground = #200010\npalette = 9=#100009\n");
+  expect_pushed(colours, tintra::format::ghostty::read_text);
+  EXPECT_THAT(result.lines.back(), ::testing::Not(::testing::HasSubstr("palette-9")));
+}
+
+// The importing file's own colours override the imported ones, through general.import or the
+// older top-level import alike; both files take the push and stay TOML that reads back right.
+TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
+  const std::string theme = home.config() + "/alacritty/theme.toml";
+  const std::string theme_text =
+      "[colors.primary]\nbackground = \"#000000\"\nforeground = '#000000' # own\n"
+      "[colors.normal]\nred = \"#000000\"\n";
+  for (const std::string import : {"[general]\nimport = [\"theme.toml\"]\n",
+                                   "import = [\"theme.toml\"]\n"}) {
+    const std::string main_text =
+        import + "\n[colors.primary]\nbackground = \"#000000\"\n[colors.bright]\nred = '#000000'\n";
+    write(alacritty(), main_text);
+    write(theme, theme_text);
+    const PushResult result = push({.format = "alacritty", .reload = false});
+    EXPECT_EQ(result.pushed, (Pushed{{"alacritty", theme}})) << import;
+    EXPECT_EQ(result.lines[1], "alacritty: pushed to " + alacritty()) << import;
+    EXPECT_THAT(result.lines[2], ::testing::Not(::testing::HasSubstr("palette-9,"))) << import;
+    expect_pushed(alacritty(), tintra::format::alacritty::read_text);
+    expect_pushed(theme, tintra::format::alacritty::read_text);
+    if (!testing::have_tomllib()) continue;
+    const std::string paths = testing::colour_paths(backend::to_slots(day()));
+    EXPECT_EQ(testing::toml_difference(main_text, read(alacritty()), paths), "") << import;
+    EXPECT_EQ(testing::toml_difference(theme_text, read(theme), paths), "") << import;
+  }
+}
+
+// A directory under "/etc" for the length of a test, so that a chain can reach a system file.
+class SystemDir {
+ public:
+  SystemDir() {
+    std::string pattern = "/etc/tintra-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~SystemDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  SystemDir(const SystemDir&) = delete;
+  SystemDir& operator=(const SystemDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
+  const SystemDir system;
+  if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
+  const std::string shared = write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
+  write(kitty(), kitty_text() + "include " + shared + "\n");
+  const PushResult result = push({.format = "kitty", .reload = false});
+  EXPECT_EQ(result.lines,
+            (Lines{"kitty: pushed to " + kitty(),
+                   "kitty: " + shared +
+                       " is a system path and is not written; it still sets palette-2, cursor-color",
+                   "kitty: not carried by this config: cursor-text"}));
+  EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
+  expect_pushed(kitty(), tintra::format::kitty::read_text);
 }
 
 }  // namespace
