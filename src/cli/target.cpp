@@ -53,9 +53,9 @@ library::detect::Resolution resolve_trio(const std::optional<std::string>& forma
 
 library::detect::RootedResolution resolve_trio_rooted(const std::optional<std::string>& format,
                                                       const std::optional<std::string>& config) {
-  auto rooted = library::detect::resolve_rooted(library::detect::ops_of<RealBackend>(),
-                                                view(format), view(config), false,
-                                                library::process_env);
+  auto rooted =
+      library::detect::resolve_rooted(library::detect::ops_of<RealBackend>(), view(format),
+                                      view(config), false, library::process_env);
   auto& found = rooted.resolution;
   if (found.error) return {{std::nullopt, std::nullopt, std::move(found.error)}, std::nullopt};
   if (found.format) return rooted;
@@ -110,8 +110,7 @@ std::optional<Target> silent_terminal(const std::optional<std::string>& format,
   if (!found.format || !found.path) return std::nullopt;
   core::SlotMap colours = config_colours(*found.format, *found.path);
   if (colours.empty()) return std::nullopt;
-  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false,
-                rooted.config};
+  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false, rooted.config};
 }
 
 Target edit_direct_target(const Cli& cli) {

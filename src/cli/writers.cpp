@@ -29,8 +29,7 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
                        SessionRecords& records) {
   const auto notes = library::themes::rewrite_chain(
-      library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config,
-      colours);
+      library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours);
   if (!notes) return std::unexpected(notes.error());
   for (const std::string& note : *notes) {
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
@@ -116,9 +115,9 @@ editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRe
 editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, SharedRecords records,
                                         SessionEffects effects, std::optional<std::string> config) {
   return [push = std::move(push), label = std::move(label), records = std::move(records),
-          effects = std::move(effects), config = std::move(config)](
-             const std::optional<std::string>& theme, const std::string& target,
-             core::Slots slots) -> Outcome {
+          effects = std::move(effects),
+          config = std::move(config)](const std::optional<std::string>& theme,
+                                      const std::string& target, core::Slots slots) -> Outcome {
     const core::SlotMap colours = to_slotmap(slots);
     if (!theme) return rewrite_config(label, target, config, colours, *records);
     records->push_log.clear();

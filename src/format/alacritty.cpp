@@ -164,7 +164,9 @@ long depth_change(std::string_view line, const LineCode& code) {
   std::size_t at = code.begin;
   for (const auto& string : code.strings) {
     for (; at < string.start; ++at)
-      change += line[at] == '[' || line[at] == '{' ? 1 : line[at] == ']' || line[at] == '}' ? -1 : 0;
+      change += line[at] == '[' || line[at] == '{'   ? 1
+                : line[at] == ']' || line[at] == '}' ? -1
+                                                     : 0;
     at = string.end;
   }
   for (; at < code.comment && at < line.size(); ++at)
@@ -193,8 +195,7 @@ std::vector<LineCode> lex_lines(std::span<const std::string_view> lines,
   return out;
 }
 
-std::vector<LineCode> lex_lines(const std::vector<base::Line>& lines,
-                                bool* open_at_end = nullptr) {
+std::vector<LineCode> lex_lines(const std::vector<base::Line>& lines, bool* open_at_end = nullptr) {
   std::vector<std::string_view> views;
   views.reserve(lines.size());
   for (const auto& line : lines)
@@ -230,8 +231,7 @@ const base::Span* string_at(const LineCode& code, std::size_t at) {
 
 // The end of a value at `at`: a string of the line, or "#" and six hex digits. The bare form is
 // no TOML (the "#" opens a comment), but such files are read and kept bare as they were.
-std::optional<std::size_t> value_end(std::string_view line, std::size_t at,
-                                     const LineCode& code) {
+std::optional<std::size_t> value_end(std::string_view line, std::size_t at, const LineCode& code) {
   if (at >= line.size()) return std::nullopt;
   if (at < code.comment) {
     const base::Span* string = string_at(code, at);
@@ -384,8 +384,8 @@ bool is_prefix(const Path& a, const Path& b) {
 // True when a new "[table]" header would clash with how the text already defines the table:
 // through dotted keys, an inline table (of it or of a table above it), an array of tables or a
 // header spelt in a form the block search does not take.
-bool defined_elsewhere(const std::vector<base::Line>& lines,
-                       const std::vector<LineCode>& codes, const Path& table) {
+bool defined_elsewhere(const std::vector<base::Line>& lines, const std::vector<LineCode>& codes,
+                       const Path& table) {
   Path current;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!codes[i].top) continue;

@@ -189,8 +189,9 @@ TEST_F(UseCommand, OnATerminalAKittyPushAsksNothingWhenOnlyCursorTextIsAbsent) {
   for (int i = 0; i < 16; ++i)
     colours += "color" + std::to_string(i) + " #000000\n";
   colours += "foreground #000000\ncursor #000000\nselection_background #000000\n";
-  sandbox.dir().write(KITTY, "include colours.conf\nselection_foreground #000000\n"
-                             "background #000000\n");
+  sandbox.dir().write(KITTY,
+                      "include colours.conf\nselection_foreground #000000\n"
+                      "background #000000\n");
   const std::string included = std::filesystem::path(KITTY).parent_path() / "colours.conf";
   sandbox.dir().write(included, colours);
   const PtyResult r = run_on_pty({"use", "dusk", "--to", "kitty", "--no-reload"}, env(),

@@ -75,8 +75,8 @@ TEST_F(Writers, SavingPushesAndKeepsOnlyTheLastReport) {
 }
 
 TEST_F(Writers, TheMissingKeysQuestionIsAnsweredOnTheTerminalOnly) {
-  const std::string question = "  kitty: insert 1 missing key(s) (foreground) into " +
-                               home.kitty() + "? [y/N] ";
+  const std::string question =
+      "  kitty: insert 1 missing key(s) (foreground) into " + home.kitty() + "? [y/N] ";
   struct Case {
     std::optional<std::string> answer;
     bool terminal;

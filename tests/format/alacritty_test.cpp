@@ -238,20 +238,23 @@ TEST(Alacritty, StringsAndCommentsAreNoEntries) {
        "\"#123456\"\n\"\"\"\nbackground = \"#101010\"\n",
        {{"background", "#101010"}}},
       {"escaped quotes in a basic string",
-       "[colors.primary]\nnote = \"say \\\"background = '#101010'\\\"\"\nforeground = \"#202020\"\n",
+       "[colors.primary]\nnote = \"say \\\"background = '#101010'\\\"\"\nforeground = "
+       "\"#202020\"\n",
        {{"foreground", "#202020"}}},
       {"a literal string and a comment holding entries",
        "[colors.primary]\nnote = 'x # background = \"#101010\"'\nbackground = \"#202020\" # "
        "foreground = \"#303030\"\n",
        {{"background", "#202020"}}},
       {"an escaped quote and a line-ending backslash in a multi-line basic string",
-       "[colors.normal]\ntext = \"\"\"a \\\"\"\"\nred = \"#111111\" \\\n\"\"\"\nblue = \"#222222\"\n",
+       "[colors.normal]\ntext = \"\"\"a \\\"\"\"\nred = \"#111111\" \\\n\"\"\"\nblue = "
+       "\"#222222\"\n",
        {{"palette-4", "#222222"}}},
       {"quotes next to a multi-line literal string's close",
        "[colors.primary]\nnote = '''quote: ''''\nbackground = '#101010'\n",
        {{"background", "#101010"}}},
       {"an array spread over lines holding a header in a string",
-       "[colors.primary]\nlist = [\n  \"\"\"\n[colors.cursor]\n\"\"\",\n  '#101010',\n]\nbackground = "
+       "[colors.primary]\nlist = [\n  \"\"\"\n[colors.cursor]\n\"\"\",\n  "
+       "'#101010',\n]\nbackground = "
        "\"#202020\"\n",
        {{"background", "#202020"}}},
       {"empty strings",
@@ -267,7 +270,8 @@ TEST(Alacritty, StringsAndCommentsAreNoEntries) {
        "[colors.primary]\nbackground = \"\"\"#101010\"\"\"\nforeground = '''#202020'''\n",
        {{"background", "#101010"}, {"foreground", "#202020"}}},
       {"a header-like line inside a multi-line literal string",
-       "x = '''\n[colors.primary]\nbackground = \"#101010\"\n'''\n", {}},
+       "x = '''\n[colors.primary]\nbackground = \"#101010\"\n'''\n",
+       {}},
   };
   core::Slots pushed = core::Slots::grey();
   for (std::size_t i = 0; i < core::SLOT_COUNT; ++i)
@@ -281,9 +285,11 @@ TEST(Alacritty, StringsAndCommentsAreNoEntries) {
       EXPECT_EQ(colour, pushed[core::index_of(slot)]) << c.name << ": " << slot;
     if (!python) continue;
     EXPECT_EQ(testing::toml_difference(c.text, written, testing::colour_paths(pushed)), "")
-        << c.name << "\n" << written;
+        << c.name << "\n"
+        << written;
     EXPECT_EQ(testing::toml_difference(c.text, completed, testing::colour_paths(pushed)), "")
-        << c.name << "\n" << completed;
+        << c.name << "\n"
+        << completed;
   }
 }
 

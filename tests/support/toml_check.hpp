@@ -85,8 +85,8 @@ inline std::string colour_paths(const core::Slots& slots) {
   const auto add = [&](const std::string& path) {
     const auto slot = format::alacritty::lookup_path(path);
     if (!slot) return;
-    json += (json.size() > 1 ? ", \"" : "\"") + path + "\": \"" +
-            slots[core::index_of(*slot)] + "\"";
+    json +=
+        (json.size() > 1 ? ", \"" : "\"") + path + "\": \"" + slots[core::index_of(*slot)] + "\"";
   };
   for (const char* table : {"normal", "bright"}) {
     for (const char* name : {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"})

@@ -188,8 +188,7 @@ RootedResolution resolve_rooted(const StubOps& ops, std::optional<std::string_vi
     }
   }
   if (format) {
-    return {failure(format, fmt::format("no {} config with colours found", *format)),
-            std::nullopt};
+    return {failure(format, fmt::format("no {} config with colours found", *format)), std::nullopt};
   }
   return {failure(std::nullopt,
                   fmt::format("found no terminal config with colours; pass --format with one of {}",
@@ -202,8 +201,7 @@ Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> 
   return resolve_rooted_for_push(ops, format, config, env).resolution;
 }
 
-RootedResolution resolve_rooted_for_push(const StubOps& ops,
-                                         std::optional<std::string_view> format,
+RootedResolution resolve_rooted_for_push(const StubOps& ops, std::optional<std::string_view> format,
                                          std::optional<std::string_view> config,
                                          const EnvLookup& env) {
   if (config && (is_system_path(*config) || is_system_path(expanduser(*config)))) {

@@ -113,8 +113,7 @@ Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> 
 RootedResolution resolve_rooted(const StubOps& ops, std::optional<std::string_view> format,
                                 std::optional<std::string_view> config, bool skip_system,
                                 const EnvLookup& env);
-RootedResolution resolve_rooted_for_push(const StubOps& ops,
-                                         std::optional<std::string_view> format,
+RootedResolution resolve_rooted_for_push(const StubOps& ops, std::optional<std::string_view> format,
                                          std::optional<std::string_view> config,
                                          const EnvLookup& env);
 std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,

@@ -8,8 +8,8 @@
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "library/backend.hpp"
-#include "library/detect/includes.hpp"
 #include "library/detect/ghostty_theme.hpp"
+#include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/export.hpp"
 #include "library/themes/file.hpp"
@@ -118,8 +118,7 @@ core::SlotMap slot_colours(const tintra::format::Format& record, std::string_vie
 // The file that holds the colours comes first when it can be read; it is written even where
 // other system files are not, as the resolution vouched for it.
 std::vector<ChainFile> read_chain(const PushOps& ops, const std::string& format,
-                                  const std::string& file,
-                                  const std::optional<std::string>& config,
+                                  const std::string& file, const std::optional<std::string>& config,
                                   const core::Slots& slots) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   std::vector<ChainFile> files;
@@ -290,9 +289,8 @@ void Push::edit_in_place(const std::string& format, const std::string& file,
                          const std::optional<std::string>& config,
                          const std::optional<std::string>& main_config) {
   std::vector<ChainFile> files = read_chain(ops_, format, file, config, slots_);
-  const bool holds = std::ranges::any_of(files, [](const ChainFile& one) {
-    return !one.colours.empty();
-  });
+  const bool holds =
+      std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
     if (!auto_mode_) fail(fmt::format("{}: no colours in {} - not a push target", format, file));
     return;
@@ -430,7 +428,8 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours) {
   if (!is_format_word(format)) {
-    return std::unexpected(fmt::format("unknown format '{}' (choose from {})", format, format_list()));
+    return std::unexpected(
+        fmt::format("unknown format '{}' (choose from {})", format, format_list()));
   }
   const core::Slots slots = backend::to_slots(colours);
   std::vector<ChainFile> files = read_chain(ops, format, file, config, slots);
@@ -440,9 +439,8 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
     if (!again) return std::unexpected(again.error().message);
   }
   std::vector<std::string> notes;
-  const bool holds = std::ranges::any_of(files, [](const ChainFile& one) {
-    return !one.colours.empty();
-  });
+  const bool holds =
+      std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (auto note = system_note(format, files[i])) notes.push_back(std::move(*note));
     if (auto written = write_changed(ops, files[i], i == 0); !written) {
@@ -452,7 +450,8 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
   // A configuration without any colour line (one just created) would be "saved" untouched; it
   // gets a line for every slot instead.
   if (!holds && !files.empty() && files.front().writable) {
-    auto [completed, gained] = with_missing(format, files.front().text, missing_slots(files), slots);
+    auto [completed, gained] =
+        with_missing(format, files.front().text, missing_slots(files), slots);
     if (!gained.empty()) {
       if (auto written = ops.replace_file(file, completed); !written) {
         return std::unexpected(written.error().message);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "format/ghostty.hpp"
+#include "format/kitty.hpp"
 #include "library/backend.hpp"
 #include "library/themes/export.hpp"
 #include "support/fake_env.hpp"
-#include "format/ghostty.hpp"
-#include "format/kitty.hpp"
 #include "support/library_home.hpp"
 #include "support/toml_check.hpp"
 
@@ -392,8 +392,8 @@ TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
   const std::string theme_text =
       "[colors.primary]\nbackground = \"#000000\"\nforeground = '#000000' # own\n"
       "[colors.normal]\nred = \"#000000\"\n";
-  for (const std::string import : {"[general]\nimport = [\"theme.toml\"]\n",
-                                   "import = [\"theme.toml\"]\n"}) {
+  for (const std::string import :
+       {"[general]\nimport = [\"theme.toml\"]\n", "import = [\"theme.toml\"]\n"}) {
     const std::string main_text =
         import + "\n[colors.primary]\nbackground = \"#000000\"\n[colors.bright]\nred = '#000000'\n";
     write(alacritty(), main_text);
@@ -433,14 +433,16 @@ class SystemDir {
 TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
   const SystemDir system;
   if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
-  const std::string shared = write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
+  const std::string shared =
+      write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
   write(kitty(), kitty_text() + "include " + shared + "\n");
   const PushResult result = push({.format = "kitty", .reload = false});
-  EXPECT_EQ(result.lines,
-            (Lines{"kitty: pushed to " + kitty(),
-                   "kitty: " + shared +
-                       " is a system path and is not written; it still sets palette-2, cursor-color",
-                   "kitty: not carried by this config: cursor-text"}));
+  EXPECT_EQ(
+      result.lines,
+      (Lines{"kitty: pushed to " + kitty(),
+             "kitty: " + shared +
+                 " is a system path and is not written; it still sets palette-2, cursor-color",
+             "kitty: not carried by this config: cursor-text"}));
   EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
   expect_pushed(kitty(), tintra::format::kitty::read_text);
 }
