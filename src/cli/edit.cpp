@@ -26,9 +26,9 @@ const std::vector<std::string> IMPORT_SOURCES = {"bundled", "ghostty", "kitty", 
 editor::state::EditorState editor_state(const Target& target, const PushSpec& push,
                                         const SharedRecords& records,
                                         const SessionEffects& effects) {
-  editor::state::EditorState state(to_slots(target.colours),
-                                   save_writer(push, target.label, records, effects));
-  state.apply_writer = apply_writer(push, target.label, records, effects);
+  editor::state::EditorState state(
+      to_slots(target.colours), save_writer(push, target.label, records, effects, target.config));
+  state.apply_writer = apply_writer(push, target.label, records, effects, target.config);
   state.delete_overrides = delete_overrides_fn(records, push.reload, effects.reload);
   // Called only while a backup path is set, which a library theme never has.
   state.backup_hook = backup_fn();

@@ -51,12 +51,21 @@ std::string no_colours_reason(std::string_view path, std::string otherwise) {
 
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
                                          const std::optional<std::string>& config) {
-  auto found = library::detect::resolve_inner<RealBackend>(view(format), view(config), false);
-  if (found.error) return {std::nullopt, std::nullopt, std::move(found.error)};
-  if (found.format) return {std::move(found.format), std::move(found.path), std::nullopt};
-  return {std::nullopt, std::nullopt,
-          fmt::format("cannot tell which format this config is - pass --format with one of {}",
-                      format::format_list())};
+  return resolve_trio_rooted(format, config).resolution;
+}
+
+library::detect::RootedResolution resolve_trio_rooted(const std::optional<std::string>& format,
+                                                      const std::optional<std::string>& config) {
+  auto rooted =
+      library::detect::resolve_rooted(library::detect::ops_of<RealBackend>(), view(format),
+                                      view(config), false, library::process_env);
+  auto& found = rooted.resolution;
+  if (found.error) return {{std::nullopt, std::nullopt, std::move(found.error)}, std::nullopt};
+  if (found.format) return rooted;
+  return {{std::nullopt, std::nullopt,
+           fmt::format("cannot tell which format this config is - pass --format with one of {}",
+                       format::format_list())},
+          std::nullopt};
 }
 
 std::optional<std::string> checked_name(const std::optional<std::string>& name,
@@ -102,11 +111,12 @@ std::expected<Target, std::string> shown_config_target(const Cli& cli) {
 
 std::optional<Target> silent_terminal(const std::optional<std::string>& format,
                                       const std::optional<std::string>& config) {
-  const auto found = resolve_trio(format, config);
+  const auto rooted = resolve_trio_rooted(format, config);
+  const auto& found = rooted.resolution;
   if (!found.format || !found.path) return std::nullopt;
   core::SlotMap colours = config_colours(*found.format, *found.path);
   if (colours.empty()) return std::nullopt;
-  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false};
+  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false, rooted.config};
 }
 
 Target edit_direct_target(const Cli& cli) {

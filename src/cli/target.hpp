@@ -21,6 +21,9 @@ struct Target {
   std::filesystem::path path = {};  // theme file, or configuration file (maybe missing if seeded)
   core::SlotMap colours = {};
   bool seeded = false;  // the colours are the built-in ramp: no configuration with colours read
+  // For a terminal configuration: the configuration `path` was found from (itself, or the file
+  // whose include chain holds it); a direct save writes the colour lines of its whole chain.
+  std::optional<std::string> config = {};
 };
 
 // Why a configuration gave no colours: the reason it cannot be read ("{path}: Permission
@@ -37,6 +40,10 @@ core::SlotMap config_colours(std::string_view format, std::string_view path);
 // Either a format and a path, or an error alone.
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
                                          const std::optional<std::string>& config);
+
+// `resolve_trio` with the configuration the colours were found from.
+library::detect::RootedResolution resolve_trio_rooted(const std::optional<std::string>& format,
+                                                      const std::optional<std::string>& config);
 
 // The theme name a command was given, when it is present and valid; otherwise writes "tintra:
 // {action} needs a theme name" or "tintra: invalid theme name" and gives nothing.

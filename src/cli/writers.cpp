@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <expected>
 #include <optional>
 #include <utility>
@@ -20,17 +21,20 @@ using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
 
 const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
 
-// A direct session: the configuration's own colour lines take the buffer. A configuration
-// without any (one just created for a seeded session) would otherwise be "saved" untouched; it
-// gets a line for every slot instead.
+// A direct session: every colour line of the configuration's chain takes the buffer, so that no
+// later line the terminal reads keeps an old colour. A configuration without any (one just
+// created for a seeded session) gets a line for every slot instead. System files that keep
+// colours of their own are named once in the library log.
 Outcome rewrite_config(const std::string& format, const std::string& path,
-                       const core::SlotMap& colours) {
-  using library::backend::RealBackend;
-  if (auto written = RealBackend::write(format, path, colours); !written)
-    return std::unexpected(written.error().message);
-  if (config_colours(format, path).empty())
-    if (auto added = RealBackend::insert_missing(format, path, colours); !added)
-      return std::unexpected(added.error().message);
+                       const std::optional<std::string>& config, const core::SlotMap& colours,
+                       SessionRecords& records) {
+  const auto notes = library::themes::rewrite_chain(
+      library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours);
+  if (!notes) return std::unexpected(notes.error());
+  for (const std::string& note : *notes) {
+    if (std::ranges::find(records.library_log, note) == records.library_log.end())
+      records.library_log.push_back(note);
+  }
   return editor::seams::WriteOutcome{};
 }
 
@@ -61,9 +65,9 @@ std::expected<library::themes::PushResult, std::string> push_logged(
 }  // namespace
 
 editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRecords records,
-                                      SessionEffects effects) {
+                                      SessionEffects effects, std::optional<std::string> config) {
   return [push = std::move(push), label = std::move(label), records = std::move(records),
-          effects = std::move(effects), warned_to = false,
+          effects = std::move(effects), config = std::move(config), warned_to = false,
           warned_native = false](const std::optional<std::string>& theme, const std::string& target,
                                  core::Slots slots) mutable -> Outcome {
     const core::SlotMap colours = to_slotmap(slots);
@@ -79,7 +83,7 @@ editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRe
             "--ghostty-native needs a theme to name a file after - a direct session writes the "
             "config (N saves the buffer as a theme)");
       }
-      return rewrite_config(label, target, colours);
+      return rewrite_config(label, target, config, colours, *records);
     }
     if (auto saved = library::themes::save_with(*theme, colours, std::nullopt,
                                                 library::themes::system_now());
@@ -109,12 +113,13 @@ editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRe
 }
 
 editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, SharedRecords records,
-                                        SessionEffects effects) {
+                                        SessionEffects effects, std::optional<std::string> config) {
   return [push = std::move(push), label = std::move(label), records = std::move(records),
-          effects = std::move(effects)](const std::optional<std::string>& theme,
-                                        const std::string& target, core::Slots slots) -> Outcome {
+          effects = std::move(effects),
+          config = std::move(config)](const std::optional<std::string>& theme,
+                                      const std::string& target, core::Slots slots) -> Outcome {
     const core::SlotMap colours = to_slotmap(slots);
-    if (!theme) return rewrite_config(label, target, colours);
+    if (!theme) return rewrite_config(label, target, config, colours, *records);
     records->push_log.clear();
     records->failed = false;
     if (push.no_push) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/push.hpp"
@@ -13,13 +14,16 @@
 namespace tintra::cli {
 
 // The save writer of a session whose target carries `label` (the format word of a directly
-// edited configuration). Its push asks the missing-keys question through a fresh prompter of
-// the effects, only while standard input is a terminal.
+// edited configuration) and, for a direct session, the configuration `config` whose chain the
+// target belongs to (the target itself when absent). Its push asks the missing-keys question
+// through a fresh prompter of the effects, only while standard input is a terminal.
 editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRecords records,
-                                      SessionEffects effects);
+                                      SessionEffects effects,
+                                      std::optional<std::string> config = std::nullopt);
 
 // The apply writer: the same targets, the theme file left alone, and no question asked.
 editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, SharedRecords records,
-                                        SessionEffects effects);
+                                        SessionEffects effects,
+                                        std::optional<std::string> config = std::nullopt);
 
 }  // namespace tintra::cli

@@ -62,19 +62,146 @@ std::optional<std::size_t> colour_name_index(std::string_view name) {
   return static_cast<std::size_t>(it - COLOUR_NAMES.begin());
 }
 
-// Positions of the next double and single quote at or after each byte, so that a line full of
-// unclosed quotes is still scanned in linear time.
-struct NextQuote {
-  std::vector<std::size_t> dq;
-  std::vector<std::size_t> sq;
-  explicit NextQuote(std::string_view line) : dq(line.size() + 1), sq(line.size() + 1) {
-    dq[line.size()] = sq[line.size()] = std::string_view::npos;
-    for (std::size_t i = line.size(); i-- > 0;) {
-      dq[i] = line[i] == '"' ? i : dq[i + 1];
-      sq[i] = line[i] == '\'' ? i : sq[i + 1];
+// --- TOML lexing ------------------------------------------------------------------------------
+
+// What a multi-line string left open at the end of a line.
+enum class Open { none, basic, literal };
+
+// The code of one line: the bytes outside strings and comments. A value or key is looked for
+// only there, so no text inside a string or a comment is ever taken for an entry.
+struct LineCode {
+  // The first byte in code: after a multi-line string that the line closes; npos when the whole
+  // line lies inside a string.
+  std::size_t begin = 0;
+  // The "#" that opens the line's comment, or the line's end.
+  std::size_t comment = 0;
+  // The strings that open in code on this line and close on it, quotes included, in order.
+  std::vector<base::Span> strings;
+  // The line begins outside every string, array and inline table: only such a line can be a
+  // table header or a place to insert lines.
+  bool top = true;
+};
+
+// The end of a multi-line string's closing delimiter searched from `at`: the first run of three
+// or more quotes (up to two more quotes before the last three belong to the string); in a basic
+// string a backslash takes the next byte. npos when the line does not close it.
+std::size_t close_multi(std::string_view line, std::size_t at, char quote) {
+  while (at < line.size()) {
+    if (quote == '"' && line[at] == '\\') {
+      at += 2;
+      continue;
+    }
+    if (line[at] != quote) {
+      ++at;
+      continue;
+    }
+    std::size_t run = at;
+    while (run < line.size() && line[run] == quote)
+      ++run;
+    if (run - at >= 3) return run;
+    at = run;
+  }
+  return std::string_view::npos;
+}
+
+// The end of a one-line string opened at `at`, or npos when the line leaves it open.
+std::size_t close_single(std::string_view line, std::size_t at) {
+  const char quote = line[at];
+  for (std::size_t i = at + 1; i < line.size(); ++i) {
+    if (quote == '"' && line[i] == '\\') {
+      ++i;
+    } else if (line[i] == quote) {
+      return i + 1;
     }
   }
-};
+  return std::string_view::npos;
+}
+
+// One line lexed after the state the previous line left; `open` becomes the state after it.
+LineCode lex_line(std::string_view line, Open& open) {
+  LineCode code;
+  std::size_t at = 0;
+  if (open != Open::none) {
+    const std::size_t close = close_multi(line, 0, open == Open::basic ? '"' : '\'');
+    if (close == std::string_view::npos) {
+      code.begin = code.comment = std::string_view::npos;
+      return code;
+    }
+    open = Open::none;
+    at = code.begin = close;
+  }
+  while (at < line.size()) {
+    const char c = line[at];
+    if (c == '#') break;
+    if (c != '"' && c != '\'') {
+      ++at;
+      continue;
+    }
+    if (line.substr(at, 3) == std::string(3, c)) {
+      const std::size_t close = close_multi(line, at + 3, c);
+      if (close == std::string_view::npos) {
+        open = c == '"' ? Open::basic : Open::literal;
+        code.comment = at;
+        return code;
+      }
+      code.strings.push_back({at, close});
+      at = close;
+      continue;
+    }
+    const std::size_t close = close_single(line, at);
+    // An unclosed string is no TOML: nothing after its quote counts as code.
+    if (close == std::string_view::npos) break;
+    code.strings.push_back({at, close});
+    at = close;
+  }
+  code.comment = at;
+  return code;
+}
+
+// The change of bracket and brace depth over the code of a line.
+long depth_change(std::string_view line, const LineCode& code) {
+  long change = 0;
+  std::size_t at = code.begin;
+  for (const auto& string : code.strings) {
+    for (; at < string.start; ++at)
+      change += line[at] == '[' || line[at] == '{'   ? 1
+                : line[at] == ']' || line[at] == '}' ? -1
+                                                     : 0;
+    at = string.end;
+  }
+  for (; at < code.comment && at < line.size(); ++at)
+    change += line[at] == '[' || line[at] == '{' ? 1 : line[at] == ']' || line[at] == '}' ? -1 : 0;
+  return change;
+}
+
+// Every line lexed in order, multi-line strings and open arrays carried from line to line;
+// `open_at_end` tells whether the text ends inside one.
+std::vector<LineCode> lex_lines(std::span<const std::string_view> lines,
+                                bool* open_at_end = nullptr) {
+  std::vector<LineCode> out;
+  out.reserve(lines.size());
+  Open open = Open::none;
+  long depth = 0;
+  for (const std::string_view line : lines) {
+    const bool top = open == Open::none && depth <= 0;
+    LineCode code = lex_line(line, open);
+    code.top = top;
+    // A header line never opens anything; a broken one must not hide every later header.
+    if (code.begin != std::string_view::npos && !(top && match_header(line)))
+      depth = std::max(0L, depth + depth_change(line, code));
+    out.push_back(std::move(code));
+  }
+  if (open_at_end != nullptr) *open_at_end = open != Open::none || depth > 0;
+  return out;
+}
+
+std::vector<LineCode> lex_lines(const std::vector<base::Line>& lines, bool* open_at_end = nullptr) {
+  std::vector<std::string_view> views;
+  views.reserve(lines.size());
+  for (const auto& line : lines)
+    views.emplace_back(line.body);
+  return lex_lines(views, open_at_end);
+}
 
 struct Pair {
   std::string_view key;
@@ -93,17 +220,25 @@ std::optional<std::size_t> key_end(std::string_view line, std::size_t at) {
   return bare_run(line, at);
 }
 
-// The end of a value at `at`: a quoted text, or "#" and six hex digits.
-std::optional<std::size_t> value_end(std::string_view line, std::size_t at,
-                                     const NextQuote& quotes) {
-  if (at >= line.size()) return std::nullopt;
-  if (line[at] == '"' || line[at] == '\'') {
-    const auto& next = line[at] == '"' ? quotes.dq : quotes.sq;
-    const std::size_t close = next[at + 1];
-    if (close == std::string_view::npos) return std::nullopt;
-    return close + 1;
+// The string that opens exactly at `at`, if any.
+const base::Span* string_at(const LineCode& code, std::size_t at) {
+  for (const auto& span : code.strings) {
+    if (span.start == at) return &span;
+    if (span.start > at) break;
   }
-  if (line[at] == '#' && line.size() - at >= 7 &&
+  return nullptr;
+}
+
+// The end of a value at `at`: a string of the line, or "#" and six hex digits. The bare form is
+// no TOML (the "#" opens a comment), but such files are read and kept bare as they were.
+std::optional<std::size_t> value_end(std::string_view line, std::size_t at, const LineCode& code) {
+  if (at >= line.size()) return std::nullopt;
+  if (at < code.comment) {
+    const base::Span* string = string_at(code, at);
+    if (string == nullptr) return std::nullopt;
+    return string->end;
+  }
+  if (at == code.comment && line[at] == '#' && line.size() - at >= 7 &&
       std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + 1),
                   line.begin() + static_cast<std::ptrdiff_t>(at + 7), core::text::is_ascii_hex)) {
     return at + 7;
@@ -111,31 +246,33 @@ std::optional<std::size_t> value_end(std::string_view line, std::size_t at,
   return std::nullopt;
 }
 
-// Every key = value pair of a line; a "#" starts no comment here.
-std::vector<Pair> scan_pairs(std::string_view line) {
+// Every key = value pair in the code of a line; text in strings and comments is passed over.
+std::vector<Pair> scan_pairs(std::string_view line, const LineCode& code) {
   std::vector<Pair> pairs;
-  const NextQuote quotes(line);
-  std::size_t at = 0;
-  while (at < line.size()) {
+  if (code.begin == std::string_view::npos) return pairs;
+  std::size_t at = code.begin;
+  while (at < code.comment) {
+    const base::Span* string = string_at(code, at);
     const auto key = key_end(line, at);
     if (!key) {
-      at += std::max<std::size_t>(core::text::decode_at(line, at).len, 1);
+      at = string != nullptr ? string->end
+                             : at + std::max<std::size_t>(core::text::decode_at(line, at).len, 1);
       continue;
     }
     std::size_t q = base::skip_space(line, *key);
     std::optional<std::size_t> end;
     if (q + 1 < line.size() && line[q] == '=') {
       q = base::skip_space(line, q + 1);
-      end = value_end(line, q, quotes);
+      end = value_end(line, q, code);
     }
     if (end) {
       pairs.push_back({line.substr(at, *key - at), q, *end});
+      // After a bare value the rest of the line is its comment.
+      if (q >= code.comment) break;
       at = *end;
-    } else if (line[at] == '"') {
-      ++at;
     } else {
-      // Every later start inside this bare key ends where it does and fails the same way.
-      at = *key;
+      // Every later start inside this key ends where it does and fails the same way.
+      at = string != nullptr ? string->end : *key;
     }
   }
   return pairs;
@@ -247,9 +384,12 @@ bool is_prefix(const Path& a, const Path& b) {
 // True when a new "[table]" header would clash with how the text already defines the table:
 // through dotted keys, an inline table (of it or of a table above it), an array of tables or a
 // header spelt in a form the block search does not take.
-bool defined_elsewhere(const std::vector<base::Line>& lines, const Path& table) {
+bool defined_elsewhere(const std::vector<base::Line>& lines, const std::vector<LineCode>& codes,
+                       const Path& table) {
   Path current;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!codes[i].top) continue;
+    const auto& line = lines[i];
     if (const auto header = parse_header(line.body)) {
       if (header->path == table || (header->array && is_prefix(header->path, table))) return true;
       current = header->path;
@@ -265,9 +405,10 @@ bool defined_elsewhere(const std::vector<base::Line>& lines, const Path& table) 
 }
 
 // True when a line of lines[from, to) assigns `key` or a dotted key below it.
-bool assigns_key(const std::vector<base::Line>& lines, std::size_t from, std::size_t to,
-                 std::string_view key) {
+bool assigns_key(const std::vector<base::Line>& lines, const std::vector<LineCode>& codes,
+                 std::size_t from, std::size_t to, std::string_view key) {
   for (std::size_t i = from; i < to; ++i) {
+    if (!codes[i].top) continue;
     const auto path = assigned_key(lines[i].body);
     if (path && path->front() == key) return true;
   }
@@ -306,9 +447,14 @@ std::vector<Group> group_by_table(const base::Missing& missing) {
 }
 
 void insert_group(std::vector<base::Line>& lines, const Group& group, std::string_view eol) {
+  bool open_at_end = false;
+  const std::vector<LineCode> codes = lex_lines(lines, &open_at_end);
+  // Lines added after a string or an array left open would land inside it.
+  if (open_at_end) return;
+  const auto is_header = [&](std::size_t i) { return codes[i].top && match_header(lines[i].body); };
   std::optional<std::size_t> header;
   for (std::size_t i = lines.size(); i-- > 0;) {
-    if (match_header(lines[i].body) == group.table) {
+    if (codes[i].top && match_header(lines[i].body) == group.table) {
       header = i;
       break;
     }
@@ -316,17 +462,18 @@ void insert_group(std::vector<base::Line>& lines, const Group& group, std::strin
   std::vector<base::Line> added;
   if (header) {
     std::size_t at = *header + 1;
-    while (at < lines.size() && !match_header(lines[at].body))
+    while (at < lines.size() && !is_header(at))
       ++at;
     for (const auto& [key, line] : group.keys) {
-      if (!assigns_key(lines, *header + 1, at, key)) added.push_back({line, std::string(eol)});
+      if (!assigns_key(lines, codes, *header + 1, at, key))
+        added.push_back({line, std::string(eol)});
     }
     if (added.empty()) return;
     if (at == lines.size()) base::close_last(lines, eol);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     return;
   }
-  if (defined_elsewhere(lines, split_table(group.table))) return;
+  if (defined_elsewhere(lines, codes, split_table(group.table))) return;
   if (!lines.empty()) {
     base::close_last(lines, eol);
     if (!lines.back().body.empty()) lines.push_back({"", std::string(eol)});
@@ -381,16 +528,20 @@ std::optional<std::string_view> lookup_path(std::string_view path) {
 std::vector<Entry> toml_entries(std::span<const std::string_view> lines) {
   std::vector<Entry> entries;
   std::string table;
+  const std::vector<LineCode> codes = lex_lines(lines);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::string_view line = lines[index];
-    if (auto name = match_header(line)) {
+    const LineCode& code = codes[index];
+    if (!code.top) {
+      // Inside an array or after a multi-line string: no header, no inline table of this line.
+    } else if (auto name = match_header(line)) {
       table = std::move(*name);
       continue;
     }
     // Colours are found through their "#"; a line without one holds none.
     if (line.find('#') == std::string_view::npos) continue;
-    const auto prefix = inline_prefix(line);
-    for (const auto& pair : scan_pairs(line)) {
+    const auto prefix = code.top && code.begin == 0 ? inline_prefix(line) : std::nullopt;
+    for (const auto& pair : scan_pairs(line, code)) {
       const std::string_view value = line.substr(pair.start, pair.end - pair.start);
       if (!base::format_is_hex(toml_key(value))) continue;
       const auto slot = slot_of(table, prefix, toml_key(core::text::trim(pair.key)));

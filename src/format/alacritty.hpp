@@ -11,7 +11,9 @@
 #include "format/base.hpp"
 
 // Alacritty's colour entries. The configuration is TOML, read by a line scanner that follows
-// table headers and inline tables; colour values are recognised by their "#".
+// table headers and inline tables; colour values are recognised by their "#". The scanner knows
+// TOML's strings (basic with escapes, literal, and both multi-line forms) and comments: text
+// inside them is never taken for an entry, a header or a place to insert, and never changes.
 namespace tintra::format::alacritty {
 
 // One colour entry: its slot, its line, the span of its value (quotes included) and whether the

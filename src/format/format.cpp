@@ -94,7 +94,12 @@ std::string insert_missing(std::string_view format, std::string_view text,
       missing.emplace_back(std::string(core::SLOT_NAMES[i]), slots[i]);
     }
   }
-  const auto index = static_cast<std::size_t>(&found - FORMATS.data());
+  return insert_slots(format, text, missing);
+}
+
+std::string insert_slots(std::string_view format, std::string_view text,
+                         const base::Missing& missing) {
+  const auto index = static_cast<std::size_t>(&by_name(format) - FORMATS.data());
   return INSERTERS[index](text, missing);
 }
 

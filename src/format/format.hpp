@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/slots.hpp"
+#include "format/base.hpp"
 
 // The supported terminal formats: where their configurations live and how their colour lines
 // are read, rewritten and completed.
@@ -55,5 +56,10 @@ const Format& by_name(std::string_view name);
 // value of `slots`; a slot the format cannot express stays missing.
 std::string insert_missing(std::string_view format, std::string_view text,
                            const core::Slots& slots);
+
+// The text with a line added for each (slot, value) pair in the place the format puts it; a pair
+// the format cannot express, or cannot place without breaking the text, gets none.
+std::string insert_slots(std::string_view format, std::string_view text,
+                         const base::Missing& missing);
 
 }  // namespace tintra::format

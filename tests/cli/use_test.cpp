@@ -175,7 +175,7 @@ TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {
                                    sandbox.dir().str(), c.typed);
     EXPECT_EQ(r.status, 0) << c.typed << r.err;
     EXPECT_NE(r.screen.find("  current theme: dusk"), std::string::npos) << r.screen;
-    EXPECT_TRUE(r.err.starts_with("  kitty: insert 21 missing key(s) ("))
+    EXPECT_TRUE(r.err.starts_with("  kitty: insert 20 missing key(s) ("))
         << "the question comes first, on standard error: " << r.err;
     const std::string text = file(KITTY);
     EXPECT_TRUE(text.starts_with("background #0c0c10\n")) << text;
@@ -197,6 +197,31 @@ TEST_F(UseCommand, AnInterruptAtTheQuestionEndsTheCommandAndInsertsNothing) {
   EXPECT_EQ(pty.exit_status(), 128 + SIGINT);
   EXPECT_EQ(file(KITTY), "background #0c0c10\n") << "only the keys it held are rewritten";
   EXPECT_EQ(file(STATE), "current = \"dusk\"\n") << "recorded before the question";
+}
+
+// kitty has no key for cursor-text: a configuration that sets every other slot, here over an
+// include and a later line, leaves nothing to insert and so nothing to ask.
+TEST_F(UseCommand, OnATerminalAKittyPushAsksNothingWhenOnlyCursorTextIsAbsent) {
+  std::string colours;
+  for (int i = 0; i < 16; ++i)
+    colours += "color" + std::to_string(i) + " #000000\n";
+  colours += "foreground #000000\ncursor #000000\nselection_background #000000\n";
+  sandbox.dir().write(KITTY,
+                      "include colours.conf\nselection_foreground #000000\n"
+                      "background #000000\n");
+  const std::string included = std::filesystem::path(KITTY).parent_path() / "colours.conf";
+  sandbox.dir().write(included, colours);
+  const PtyResult r = run_on_pty({"use", "dusk", "--to", "kitty", "--no-reload"}, env(),
+                                 sandbox.dir().str(), "y\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("insert"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tintra: kitty: not carried by this config: cursor-text\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(file(KITTY).ends_with("\nbackground #0c0c10\n")) << file(KITTY);
+  EXPECT_NE(file(included).find("color1 #aa1111\n"), std::string::npos) << file(included);
+  for (const std::string& text : {file(KITTY), file(included)})
+    EXPECT_EQ(text.find("#000000"), std::string::npos) << text;
 }
 
 TEST_F(UseCommand, TheQuestionShowsNoControlCharactersOfAPath) {

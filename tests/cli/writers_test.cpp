@@ -75,8 +75,8 @@ TEST_F(Writers, SavingPushesAndKeepsOnlyTheLastReport) {
 }
 
 TEST_F(Writers, TheMissingKeysQuestionIsAnsweredOnTheTerminalOnly) {
-  const std::string question = "  kitty: insert 2 missing key(s) (foreground, cursor-text) into " +
-                               home.kitty() + "? [y/N] ";
+  const std::string question =
+      "  kitty: insert 1 missing key(s) (foreground) into " + home.kitty() + "? [y/N] ";
   struct Case {
     std::optional<std::string> answer;
     bool terminal;
@@ -216,6 +216,28 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   EXPECT_EQ(saving(std::nullopt, missing, cli::to_slots(dusk())),
             std::unexpected(std::string("No such file or directory")));
   EXPECT_FALSE(home.exists(missing)) << "a direct save never creates the configuration";
+}
+
+// A direct session on colours kept in an included file writes the later line of the including
+// configuration too, which kitty would otherwise let win.
+TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
+  const std::string colours = home.config() + "/kitty/colours.conf";
+  for (bool saving : {true, false}) {
+    home.write(home.kitty(), "include colours.conf\nbackground #000000\n");
+    home.write(colours, kitty_text());
+    const auto target = cli::silent_terminal(std::string("kitty"), std::nullopt);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->path, colours);
+    EXPECT_EQ(target->config, home.kitty());
+    const auto outcome =
+        saving ? cli::save_writer({}, "kitty", records, FakeEffects::of(fx), target->config)(
+                     std::nullopt, colours, cli::to_slots(dusk()))
+               : cli::apply_writer({}, "kitty", records, FakeEffects::of(fx), target->config)(
+                     std::nullopt, colours, cli::to_slots(dusk()));
+    EXPECT_EQ(outcome, WriteOutcome{});
+    EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
+    EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);
+  }
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {

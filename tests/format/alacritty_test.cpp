@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "format/format.hpp"
 #include "support/tempdir.hpp"
+#include "support/toml_check.hpp"
 
 namespace tintra::format::alacritty {
 namespace {
@@ -73,7 +75,7 @@ TEST(Alacritty, ReadText) {
       {"[colors.selection]\nforeground = \"#111111\"\n", {{"selection-foreground", "#111111"}}},
       {"[colors.cursor]\ncursor = \"#111111\"\ntext = \"#222222\"\n",
        {{"cursor-color", "#111111"}, {"cursor-text", "#222222"}}},
-      {"[colors.primary]\n# background = \"#111111\"\n", {{"background", "#111111"}}},
+      {"[colors.primary]\n# background = \"#111111\"\n", {}},
       {"[colors.primary]\nbackground = \"#111111\"\nbackground = \"#222222\"\n",
        {{"background", "#222222"}}},
       {"[Colors.primary]\nbackground = \"#111111\"\n", {}},
@@ -214,6 +216,80 @@ TEST(Alacritty, ProducedTextsAreValidToml) {
           "' 2>/dev/null";
       EXPECT_EQ(std::system(command.c_str()), 0) << produced;
     }
+  }
+}
+
+// Text inside strings and comments is never an entry and never changes: a push into valid TOML
+// leaves valid TOML whose colour entries hold the pushed colours and every other entry as it was.
+TEST(Alacritty, StringsAndCommentsAreNoEntries) {
+  struct Case {
+    const char* name;
+    std::string text;
+    core::SlotMap read;
+  } cases[] = {
+      {"a comment holding a quote and a value",
+       "[colors.bright]\n# k =\"blue='#9fa9ff'\nred = \"#111111\"\n",
+       {{"palette-9", "#111111"}}},
+      {"a multi-line literal string ending in a quote",
+       "[colors.primary]\nbackground = '#101010'\nnote = '''\nforeground = '#abcdef'''\n",
+       {{"background", "#101010"}}},
+      {"a multi-line basic string holding a header and entries",
+       "[colors.primary]\nnote = \"\"\"\nforeground = \"#abcdef\"\n[colors.cursor]\ncursor = "
+       "\"#123456\"\n\"\"\"\nbackground = \"#101010\"\n",
+       {{"background", "#101010"}}},
+      {"escaped quotes in a basic string",
+       "[colors.primary]\nnote = \"say \\\"background = '#101010'\\\"\"\nforeground = "
+       "\"#202020\"\n",
+       {{"foreground", "#202020"}}},
+      {"a literal string and a comment holding entries",
+       "[colors.primary]\nnote = 'x # background = \"#101010\"'\nbackground = \"#202020\" # "
+       "foreground = \"#303030\"\n",
+       {{"background", "#202020"}}},
+      {"an escaped quote and a line-ending backslash in a multi-line basic string",
+       "[colors.normal]\ntext = \"\"\"a \\\"\"\"\nred = \"#111111\" \\\n\"\"\"\nblue = "
+       "\"#222222\"\n",
+       {{"palette-4", "#222222"}}},
+      {"quotes next to a multi-line literal string's close",
+       "[colors.primary]\nnote = '''quote: ''''\nbackground = '#101010'\n",
+       {{"background", "#101010"}}},
+      {"an array spread over lines holding a header in a string",
+       "[colors.primary]\nlist = [\n  \"\"\"\n[colors.cursor]\n\"\"\",\n  "
+       "'#101010',\n]\nbackground = "
+       "\"#202020\"\n",
+       {{"background", "#202020"}}},
+      {"empty strings",
+       "[colors.primary]\nempty = \"\"\nbackground = \"#101010\"\nx = ''\nforeground = '#202020'\n",
+       {{"background", "#101010"}, {"foreground", "#202020"}}},
+      {"quotes in comments",
+       "[colors.primary] # it's \"here\nbackground = \"#101010\" # don't\n",
+       {{"background", "#101010"}}},
+      {"an inline table with a string holding a pair",
+       "[colors]\nprimary = { note = \"a = '#101010'\", background = \"#202020\" }\n",
+       {{"background", "#202020"}}},
+      {"a one-line multi-line string as the value",
+       "[colors.primary]\nbackground = \"\"\"#101010\"\"\"\nforeground = '''#202020'''\n",
+       {{"background", "#101010"}, {"foreground", "#202020"}}},
+      {"a header-like line inside a multi-line literal string",
+       "x = '''\n[colors.primary]\nbackground = \"#101010\"\n'''\n",
+       {}},
+  };
+  core::Slots pushed = core::Slots::grey();
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i)
+    pushed.set(core::SLOT_NAMES[i], "#a0a0" + std::to_string(10 + i));
+  const bool python = testing::have_tomllib();
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_text(c.text), c.read) << c.name;
+    const std::string written = write_text(c.text, pushed);
+    const std::string completed = format::insert_missing("alacritty", written, pushed);
+    for (const auto& [slot, colour] : read_text(written))
+      EXPECT_EQ(colour, pushed[core::index_of(slot)]) << c.name << ": " << slot;
+    if (!python) continue;
+    EXPECT_EQ(testing::toml_difference(c.text, written, testing::colour_paths(pushed)), "")
+        << c.name << "\n"
+        << written;
+    EXPECT_EQ(testing::toml_difference(c.text, completed, testing::colour_paths(pushed)), "")
+        << c.name << "\n"
+        << completed;
   }
 }
 

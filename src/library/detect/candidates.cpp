@@ -165,14 +165,20 @@ bool config_holds_colours(const StubOps& ops, std::string_view format, std::stri
 Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> format,
                          std::optional<std::string_view> config, bool skip_system,
                          const EnvLookup& env) {
+  return resolve_rooted(ops, format, config, skip_system, env).resolution;
+}
+
+RootedResolution resolve_rooted(const StubOps& ops, std::optional<std::string_view> format,
+                                std::optional<std::string_view> config, bool skip_system,
+                                const EnvLookup& env) {
   if (format && !is_format_word(*format)) {
-    return failure(std::nullopt, fmt::format("unknown format '{}'", *format));
+    return {failure(std::nullopt, fmt::format("unknown format '{}'", *format)), std::nullopt};
   }
   if (config) {
     std::string path = expanduser(*config, env);
-    if (!backend::is_regular_file(path)) return failure(format, not_a_config(path));
+    if (!backend::is_regular_file(path)) return {failure(format, not_a_config(path)), std::nullopt};
     auto found = format ? std::optional<std::string>(*format) : infer_format(ops, path);
-    return Resolution{std::move(found), std::move(path), std::nullopt};
+    return {Resolution{std::move(found), path, std::nullopt}, path};
   }
   std::vector<std::string> formats;
   if (format) {
@@ -187,22 +193,32 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
     for (const std::string& candidate : candidate_paths(ops, word, env)) {
       if (skip_system && is_system_path(candidate)) continue;
       if (auto file = colours_of_candidate(ops, word, candidate, skip_system, env)) {
-        return Resolution{word, std::move(*file), std::nullopt};
+        return {Resolution{word, std::move(*file), std::nullopt}, candidate};
       }
     }
   }
-  if (format) return failure(format, fmt::format("no {} config with colours found", *format));
-  return failure(std::nullopt,
-                 fmt::format("found no terminal config with colours; pass --format with one of {}",
-                             tintra::format::format_list()));
+  if (format) {
+    return {failure(format, fmt::format("no {} config with colours found", *format)), std::nullopt};
+  }
+  return {failure(std::nullopt,
+                  fmt::format("found no terminal config with colours; pass --format with one of {}",
+                              tintra::format::format_list())),
+          std::nullopt};
 }
 
 Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> format,
                             std::optional<std::string_view> config, const EnvLookup& env) {
+  return resolve_rooted_for_push(ops, format, config, env).resolution;
+}
+
+RootedResolution resolve_rooted_for_push(const StubOps& ops, std::optional<std::string_view> format,
+                                         std::optional<std::string_view> config,
+                                         const EnvLookup& env) {
   if (config && (is_system_path(*config) || is_system_path(expanduser(*config, env)))) {
-    return failure(format, fmt::format("refusing to push to system path: {}", *config));
+    return {failure(format, fmt::format("refusing to push to system path: {}", *config)),
+            std::nullopt};
   }
-  return resolve_inner(ops, format, config, true, env);
+  return resolve_rooted(ops, format, config, true, env);
 }
 
 std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,

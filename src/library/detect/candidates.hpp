@@ -26,6 +26,14 @@ struct Resolution {
   bool operator==(const Resolution&) const = default;
 };
 
+// A resolution with the configuration file it started from: the explicit path, or the candidate
+// whose include chain, theme file or own lines hold the colours. Every file of that
+// configuration's chain is read by the terminal, so a push writes them all.
+struct RootedResolution {
+  Resolution resolution;
+  std::optional<std::string> config;
+};
+
 // The back end's read-only operations as values, so that the searches are compiled once.
 struct StubOps {
   std::vector<std::string> (*default_paths)(std::string_view format);
@@ -101,6 +109,13 @@ Resolution resolve_inner(const StubOps& ops, std::optional<std::string_view> for
                          const EnvLookup& env);
 Resolution resolve_for_push(const StubOps& ops, std::optional<std::string_view> format,
                             std::optional<std::string_view> config, const EnvLookup& env);
+// `resolve_inner` and `resolve_for_push` with the configuration the colours were found from.
+RootedResolution resolve_rooted(const StubOps& ops, std::optional<std::string_view> format,
+                                std::optional<std::string_view> config, bool skip_system,
+                                const EnvLookup& env);
+RootedResolution resolve_rooted_for_push(const StubOps& ops, std::optional<std::string_view> format,
+                                         std::optional<std::string_view> config,
+                                         const EnvLookup& env);
 std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,
                                                            std::string_view format,
                                                            std::string_view path,

@@ -217,9 +217,51 @@ std::optional<IncludeReader> include_reader(std::string_view format) {
 std::vector<std::string> kitty_direct_includes(std::string_view path) {
   const auto bytes = backend::read_file(path);
   if (!bytes) return {};
+  return kitty_includes_in(path, *bytes);
+}
+
+std::vector<std::string> ghostty_direct_includes(std::string_view path) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  return ghostty_includes_in(path, *bytes);
+}
+
+std::vector<std::string> alacritty_direct_imports(std::string_view path) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  return alacritty_imports_in(path, *bytes);
+}
+
+std::optional<IncludeScanner> include_scanner(std::string_view format) {
+  if (format == "kitty") return &kitty_includes_in;
+  if (format == "ghostty") return &ghostty_includes_in;
+  if (format == "alacritty") return &alacritty_imports_in;
+  return std::nullopt;
+}
+
+void walk_chain(std::string_view format, const std::vector<std::string>& roots, ReadBytes read,
+                const VisitFile& visit) {
+  const auto scanner = include_scanner(format);
+  std::unordered_set<std::string> seen;
+  const auto walk_file = [&](const auto& self, std::string path, int depth) -> void {
+    auto bytes = read(path);
+    if (!bytes) return;
+    std::vector<std::string> includes;
+    if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes);
+    visit(std::move(path), std::move(*bytes));
+    for (std::string& include : includes) {
+      if (seen.insert(identity(include)).second) self(self, std::move(include), depth + 1);
+    }
+  };
+  for (const std::string& root : roots) {
+    if (seen.insert(identity(root)).second) walk_file(walk_file, root, 0);
+  }
+}
+
+std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (std::string_view line : lines_of(*bytes)) {
+  for (std::string_view line : lines_of(bytes)) {
     line = text::trim(line);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t space = find_space(line);
@@ -240,12 +282,10 @@ std::vector<std::string> kitty_direct_includes(std::string_view path) {
   return out;
 }
 
-std::vector<std::string> ghostty_direct_includes(std::string_view path) {
-  const auto bytes = backend::read_file(path);
-  if (!bytes) return {};
+std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (const std::string_view line : lines_of(*bytes)) {
+  for (const std::string_view line : lines_of(bytes)) {
     if (is_ghostty_comment(line)) continue;
     const auto found = match_assignment(line, "config-file");
     if (!found) continue;
@@ -259,9 +299,7 @@ std::vector<std::string> ghostty_direct_includes(std::string_view path) {
   return out;
 }
 
-std::vector<std::string> alacritty_direct_imports(std::string_view path) {
-  const auto bytes = backend::read_file(path);
-  if (!bytes) return {};
+std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
   const auto take = [&](std::string_view array) {
@@ -271,7 +309,7 @@ std::vector<std::string> alacritty_direct_imports(std::string_view path) {
   std::string table;
   std::optional<std::string> pending;
   BracketDepth depth;
-  for (std::string_view line : lines_of(*bytes)) {
+  for (std::string_view line : lines_of(bytes)) {
     line = line.substr(0, scan_unquoted(line, [&](std::size_t i) { return line[i] == '#'; }));
     line = text::trim(line);
     if (pending) {
@@ -296,8 +334,9 @@ std::vector<std::string> alacritty_direct_imports(std::string_view path) {
     const std::string key = without_spaces(text::trim(line.substr(0, eq)));
     const std::string_view value = text::trim(line.substr(eq + 1));
     if (key.empty()) continue;
-    const bool import =
-        (table == "general" && key == "import") || (table.empty() && key == "general.import");
+    // Alacritty still reads the older top-level import, before general.import.
+    const bool import = (table == "general" && key == "import") ||
+                        (table.empty() && (key == "general.import" || key == "import"));
     if (!import || !value.starts_with('[')) continue;
     depth = BracketDepth();
     depth.feed(value);

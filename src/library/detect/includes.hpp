@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/format.hpp"
 
 // The files a terminal configuration includes, found by small line scanners for kitty's include
 // and globinclude, Ghostty's config-file and Alacritty's import. Nothing here fails, prints or
@@ -27,8 +31,34 @@ std::vector<std::string> kitty_direct_includes(std::string_view path);
 // Ghostty's config-file lines, with or without the "?" of an optional file.
 std::vector<std::string> ghostty_direct_includes(std::string_view path);
 
-// Alacritty's import arrays under [general] or as general.import, also over several lines.
+// Alacritty's import arrays under [general], as general.import, and the older top-level import
+// that Alacritty still reads; also over several lines.
 std::vector<std::string> alacritty_direct_imports(std::string_view path);
+
+// The same three readers on a file's bytes already read; `path` places relative names.
+std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes);
+std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes);
+std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes);
+
+// The files that a file whose bytes are given includes directly, as its include reader finds them.
+using IncludeScanner = std::vector<std::string> (*)(std::string_view path, std::string_view bytes);
+
+// The include scanner of a format word; none for any other word.
+std::optional<IncludeScanner> include_scanner(std::string_view format);
+
+// The bytes of a file, or why they cannot be had.
+using ReadBytes = std::expected<std::string, format::FsError> (*)(std::string_view path);
+
+// Called once for each file of a walk, with its bytes to keep.
+using VisitFile = std::function<void(std::string path, std::string bytes)>;
+
+// Walks the roots in order and, after each, its include chain (depth-first in directive order,
+// directives read down to 64 levels), reading every file once with `read` and handing it with its
+// bytes to `visit` after its directives are taken: each file is held once, by the visitor. A file
+// reached twice (by its canonical path) is visited once; a file that cannot be read is passed
+// over. Without a scanner for the format only the roots are visited.
+void walk_chain(std::string_view format, const std::vector<std::string>& roots, ReadBytes read,
+                const VisitFile& visit);
 
 // Byte offsets [begin, end) into a line.
 struct Span {

@@ -7,7 +7,9 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
+#include "library/backend.hpp"
 #include "library/detect/ghostty_theme.hpp"
+#include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/export.hpp"
 #include "library/themes/file.hpp"
@@ -74,6 +76,104 @@ std::expected<std::vector<std::optional<std::string>>, std::string> target_list(
   return list;
 }
 
+// One file of a configuration's chain, read once: its colours as read and, when the push changes
+// any of its colour values, the text to write instead of its bytes.
+struct ChainFile {
+  std::string path = {};
+  std::string text = {};
+  core::SlotMap colours = {};
+  bool changed = false;
+  // A system file is read, never written.
+  bool writable = true;
+};
+
+// The slot colours a text sets; keys that are no slot names are dropped.
+core::SlotMap slot_colours(const tintra::format::Format& record, std::string_view bytes) {
+  core::SlotMap colours = core::text::is_valid_utf8(bytes)
+                              ? record.read_text(bytes)
+                              : record.read_text(backend::read_text_lossy(bytes));
+  std::erase_if(colours, [](const auto& entry) { return !core::find_slot(entry.first); });
+  return colours;
+}
+
+// The file that holds the colours, then the configuration and its chain, each read once and its
+// rewrite computed at once, so that no more than one file's old and new text are held twice.
+// The file that holds the colours comes first when it can be read; it is written even where
+// other system files are not, as the resolution vouched for it.
+std::vector<ChainFile> read_chain(const PushOps& ops, const std::string& format,
+                                  const std::string& file, const std::optional<std::string>& config,
+                                  const core::Slots& slots) {
+  const tintra::format::Format& record = tintra::format::by_name(format);
+  std::vector<ChainFile> files;
+  std::vector<std::string> roots{file};
+  if (config) roots.push_back(*config);
+  detect::walk_chain(format, roots, ops.read_file, [&](std::string path, std::string bytes) {
+    ChainFile one;
+    one.colours = slot_colours(record, bytes);
+    one.writable = path == file || !detect::is_system_path(path);
+    std::string rewritten = record.write_text(bytes, slots);
+    one.changed = rewritten != bytes;
+    one.text = one.changed ? std::move(rewritten) : std::move(bytes);
+    one.path = std::move(path);
+    files.push_back(std::move(one));
+  });
+  // An unreadable colour file stands first all the same, never to be written: its text is unknown.
+  if (files.empty() || files.front().path != file)
+    files.insert(files.begin(), ChainFile{.path = file, .writable = false});
+  return files;
+}
+
+// The slots that no file of the chain sets, in slot order.
+std::vector<std::string> missing_slots(const std::vector<ChainFile>& files) {
+  std::vector<std::string> missing;
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    const bool held = std::ranges::any_of(
+        files, [&](const ChainFile& one) { return one.colours.contains(slot); });
+    if (!held) missing.emplace_back(slot);
+  }
+  return missing;
+}
+
+// The lines of a system file that keep colours the push cannot write.
+std::optional<std::string> system_note(const std::string& format, const ChainFile& one) {
+  if (one.writable || one.colours.empty()) return std::nullopt;
+  std::vector<std::string_view> slots;
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    if (one.colours.contains(slot)) slots.push_back(slot);
+  }
+  return fmt::format("{}: {} is a system path and is not written; it still sets {}", format,
+                     one.path, fmt::join(slots, ", "));
+}
+
+// Writes the file when the push changed it; its text is released afterwards, as only the file
+// that takes missing keys needs its text again.
+std::expected<bool, format::FsError> write_changed(const PushOps& ops, ChainFile& one,
+                                                   bool keep_text) {
+  if (!one.changed || !one.writable) return false;
+  if (auto written = ops.replace_file(one.path, one.text); !written) {
+    return std::unexpected(written.error());
+  }
+  one.changed = false;
+  if (!keep_text) std::string().swap(one.text);
+  return true;
+}
+
+// The file's text with lines for the missing slots, and the slots that it then sets.
+std::pair<std::string, std::vector<std::string>> with_missing(
+    const std::string& format, const std::string& text, const std::vector<std::string>& missing,
+    const core::Slots& slots) {
+  tintra::format::base::Missing pairs;
+  for (const std::string& slot : missing)
+    pairs.emplace_back(slot, slots[core::index_of(slot)]);
+  std::string completed = tintra::format::insert_slots(format, text, pairs);
+  const core::SlotMap now = slot_colours(tintra::format::by_name(format), completed);
+  std::vector<std::string> gained;
+  for (const std::string& slot : missing) {
+    if (now.contains(slot)) gained.push_back(slot);
+  }
+  return {std::move(completed), std::move(gained)};
+}
+
 // One push in progress.
 class Push {
  public:
@@ -92,9 +192,10 @@ class Push {
 
  private:
   void edit_in_place(const std::string& format, const std::string& file,
+                     const std::optional<std::string>& config,
                      const std::optional<std::string>& main_config);
-  void missing_keys(const std::string& format, const std::string& file,
-                    const core::SlotMap& file_colours);
+  void missing_keys(const std::string& format, ChainFile& own,
+                    const std::vector<std::string>& missing);
   void fail(std::string line) {
     result_.lines.push_back(std::move(line));
     result_.failed = true;
@@ -105,6 +206,7 @@ class Push {
   const PushOptions& options_;
   const Confirm& confirm_;
   const EnvLookup& env_;
+  const core::Slots slots_ = backend::to_slots(colours_);
   const bool auto_mode_;
   PushResult result_;
   // The missing-keys question is asked at most once per push; its answer holds for every target.
@@ -116,7 +218,9 @@ void Push::target(const std::optional<std::string>& entry) {
       entry ? std::optional<std::string_view>(*entry) : std::nullopt;
   const std::optional<std::string_view> config =
       options_.config ? std::optional<std::string_view>(*options_.config) : std::nullopt;
-  detect::Resolution resolution = detect::resolve_for_push(ops_.stub, format, config, env_);
+  detect::RootedResolution rooted =
+      detect::resolve_rooted_for_push(ops_.stub, format, config, env_);
+  detect::Resolution& resolution = rooted.resolution;
   const std::string label = entry.value_or("terminal");
 
   std::optional<std::string> main_config;
@@ -147,6 +251,7 @@ void Push::target(const std::optional<std::string>& entry) {
     // the pointer, so the main configuration stands in for the missing colour file.
     if (!main_config) core::broken_invariant("dangling needs main");
     resolution = {"ghostty", *main_config, std::nullopt};
+    rooted.config = main_config;
   }
 
   const std::string& resolved_format = *resolution.format;
@@ -160,55 +265,75 @@ void Push::target(const std::optional<std::string>& entry) {
     return export_ghostty_native(ops_, *options_.theme, colours_, main_config, dangling, result_,
                                  env_);
   }
-  edit_in_place(resolved_format, file, main_config);
+  edit_in_place(resolved_format, file, rooted.config, main_config);
 }
 
 void Push::edit_in_place(const std::string& format, const std::string& file,
+                         const std::optional<std::string>& config,
                          const std::optional<std::string>& main_config) {
-  const core::SlotMap file_colours = ops_.stub.read(format, file);
-  if (file_colours.empty()) {
+  std::vector<ChainFile> files = read_chain(ops_, format, file, config, slots_);
+  const bool holds =
+      std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
+  if (!holds) {
     if (!auto_mode_) fail(fmt::format("{}: {}", format, no_colours_reason(file)));
     return;
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
   // themes directory.
   const auto named = format == "ghostty" ? named_theme_path(main_config) : std::nullopt;
-  const bool names_theme_file = named && named->starts_with('/') && same_file(*named, file);
-  if (auto refusal =
-          foreign_theme(file, options_.theme, file_colours, colours_, names_theme_file)) {
-    return fail(fmt::format("ghostty: {}", *refusal));
+  for (const ChainFile& one : files) {
+    if (!one.writable) continue;
+    const bool names_theme_file = named && named->starts_with('/') && same_file(*named, one.path);
+    if (auto refusal =
+            foreign_theme(one.path, options_.theme, one.colours, colours_, names_theme_file)) {
+      return fail(fmt::format("ghostty: {}", *refusal));
+    }
   }
-  if (auto written = ops_.write(format, file, colours_); !written) {
+  ChainFile& own = files.front();
+  if (auto written = write_changed(ops_, own, true); !written) {
     return fail(fmt::format("{}: {}: {}", format, file, written.error().message));
   }
   result_.pushed.emplace_back(format, file);
   result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
-  missing_keys(format, file, file_colours);
-}
-
-void Push::missing_keys(const std::string& format, const std::string& file,
-                        const core::SlotMap& file_colours) {
-  std::vector<std::string> missing;
-  for (const std::string_view slot : core::SLOT_NAMES) {
-    if (!file_colours.contains(slot)) missing.emplace_back(slot);
-  }
-  if (missing.empty()) return;
-  if (confirm_ && !answer_) answer_ = confirm_(insert_prompt(format, file, missing));
-  std::vector<std::string> inserted;
-  if (confirm_ && *answer_) {
-    if (auto added = ops_.insert_missing(format, file, colours_); added) {
-      inserted = std::move(*added);
-      if (!inserted.empty()) result_.lines.push_back(inserted_line(format, file, inserted));
-    } else {
-      fail(fmt::format("{}: {}: {}", format, file, added.error().message));
+  // Every other colour line the terminal reads takes the push too, wherever it stands.
+  for (auto one = files.begin() + 1; one != files.end(); ++one) {
+    if (auto note = system_note(format, *one)) result_.lines.push_back(std::move(*note));
+    if (auto written = write_changed(ops_, *one, false); !written) {
+      fail(fmt::format("{}: {}: {}", format, one->path, written.error().message));
+    } else if (*written) {
+      result_.lines.push_back(fmt::format("{}: pushed to {}", format, one->path));
     }
   }
-  std::erase_if(missing, [&](const std::string& key) {
+  missing_keys(format, own, missing_slots(files));
+}
+
+void Push::missing_keys(const std::string& format, ChainFile& own,
+                        const std::vector<std::string>& missing) {
+  if (missing.empty()) return;
+  // The question names only what the insertion is going to write; a slot the format has no
+  // line for is never offered.
+  auto [completed, insertable] = own.writable ? with_missing(format, own.text, missing, slots_)
+                                              : std::pair<std::string, std::vector<std::string>>{};
+  std::string().swap(own.text);
+  if (confirm_ && !answer_ && !insertable.empty()) {
+    answer_ = confirm_(insert_prompt(format, own.path, insertable));
+  }
+  std::vector<std::string> inserted;
+  if (confirm_ && answer_.value_or(false) && !insertable.empty()) {
+    if (auto written = ops_.replace_file(own.path, completed); written) {
+      inserted = std::move(insertable);
+      result_.lines.push_back(inserted_line(format, own.path, inserted));
+    } else {
+      fail(fmt::format("{}: {}: {}", format, own.path, written.error().message));
+    }
+  }
+  std::vector<std::string> left = missing;
+  std::erase_if(left, [&](const std::string& key) {
     return std::ranges::find(inserted, key) != inserted.end();
   });
-  if (!missing.empty()) {
+  if (!left.empty()) {
     result_.lines.push_back(
-        fmt::format("{}: not carried by this config: {}", format, fmt::join(missing, ", ")));
+        fmt::format("{}: not carried by this config: {}", format, fmt::join(left, ", ")));
   }
 }
 
@@ -280,6 +405,43 @@ std::string inserted_line(std::string_view format, std::string_view file,
                           std::span<const std::string> inserted) {
   return fmt::format("{}: inserted {} missing key(s) into {}: {}", format, inserted.size(), file,
                      fmt::join(inserted, ", "));
+}
+
+std::expected<std::vector<std::string>, std::string> rewrite_chain(
+    const PushOps& ops, const std::string& format, const std::string& file,
+    const std::optional<std::string>& config, const core::SlotMap& colours) {
+  if (!tintra::format::is_format_word(format)) {
+    return std::unexpected(
+        fmt::format("unknown format '{}' (choose from {})", format, format_list()));
+  }
+  const core::Slots slots = backend::to_slots(colours);
+  std::vector<ChainFile> files = read_chain(ops, format, file, config, slots);
+  if (!files.front().writable) {
+    // The file could not be read; asked again, it says why.
+    const auto again = ops.read_file(file);
+    if (!again) return std::unexpected(again.error().message);
+  }
+  std::vector<std::string> notes;
+  const bool holds =
+      std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (auto note = system_note(format, files[i])) notes.push_back(std::move(*note));
+    if (auto written = write_changed(ops, files[i], i == 0); !written) {
+      return std::unexpected(written.error().message);
+    }
+  }
+  // A configuration without any colour line (one just created) would be "saved" untouched; it
+  // gets a line for every slot instead.
+  if (!holds && !files.empty() && files.front().writable) {
+    auto [completed, gained] =
+        with_missing(format, files.front().text, missing_slots(files), slots);
+    if (!gained.empty()) {
+      if (auto written = ops.replace_file(file, completed); !written) {
+        return std::unexpected(written.error().message);
+      }
+    }
+  }
+  return notes;
 }
 
 std::expected<PushResult, std::string> push_with(const PushOps& ops, const core::SlotMap& colours,

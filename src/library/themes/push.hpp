@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/slots.hpp"
+#include "library/backend.hpp"
 #include "library/detect/candidates.hpp"
+#include "library/detect/includes.hpp"
 #include "library/env.hpp"
 #include "library/format.hpp"
 #include "library/themes/process.hpp"
@@ -102,12 +104,26 @@ struct PushOps {
                                                 const core::SlotMap& colours);
   std::expected<std::vector<std::string>, format::FsError> (*insert_missing)(
       std::string_view format, std::string_view path, const core::SlotMap& colours);
+  // The bytes of a configuration file, and their replacement: an edit in place reads each file
+  // of a chain once and writes back only the files whose bytes change.
+  detect::ReadBytes read_file;
+  std::expected<void, format::FsError> (*replace_file)(std::string_view path,
+                                                       std::string_view bytes);
 };
 
 template <format::FormatStub B>
 constexpr PushOps push_ops_of() {
-  return {detect::ops_of<B>(), &B::write, &B::insert_missing};
+  return {detect::ops_of<B>(), &B::write, &B::insert_missing,
+          [](std::string_view path) { return backend::read_file(path); }, &backend::rewrite_file};
 }
+
+// A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file
+// that holds the colours, and its includes too) takes its slot's colour, system paths apart; a
+// chain without any colour line gets a line for every slot in `file`. The notes name system
+// files that keep colours of their own; a failed write is its message.
+std::expected<std::vector<std::string>, std::string> rewrite_chain(
+    const PushOps& ops, const std::string& format, const std::string& file,
+    const std::optional<std::string>& config, const core::SlotMap& colours);
 
 // Asks one terminal to reload; the report line, or empty when nothing was asked.
 using Reload = std::function<std::string(std::string_view terminal)>;

@@ -200,7 +200,7 @@ TEST(AlacrittyImports, Forms) {
   } cases[] = {
       {"[general]\nimport = [\"~/a.toml\", \"b.toml\"]\n", {"home/a.toml", "b.toml"}},
       {"general.import = [\"x.toml\"]\n[general]\n", {"x.toml"}},
-      {"import = [\"x.toml\"]\n", {}},
+      {"import = [\"x.toml\"]\n", {"x.toml"}},  // the older top-level form Alacritty still reads
       {"[general]\nimport = [\n  \"x.toml\", # first\n  [\"b.toml\"],\n]\n", {"x.toml", "b.toml"}},
       {"[general]\nimport = [\n\"x.toml\",\n[window]\n", {}},
       {"[general]\nimport = [\n\"x].toml\",\n\"b.toml\"]\n", {"x].toml", "b.toml"}},

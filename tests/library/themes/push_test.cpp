@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "format/ghostty.hpp"
+#include "format/kitty.hpp"
 #include "library/backend.hpp"
 #include "library/themes/export.hpp"
 #include "support/fake_env.hpp"
 #include "support/library_home.hpp"
+#include "support/toml_check.hpp"
 
 namespace tintra::library::themes {
 namespace {
@@ -34,23 +37,23 @@ struct FakeRunner {
   }
 };
 
-// The real back end, except that writes into `broken` and insertions into `broken_insert` fail
-// as on a full disk.
-struct BrokenDiskBackend : backend::RealBackend {
+// The real back end's operations, except that writes into `broken` fail, and writes that grow
+// `broken_insert` (an insertion of missing keys) fail, as on a full disk.
+struct BrokenDisk {
   static inline std::string broken;
   static inline std::string broken_insert;
-  static std::expected<void, format::FsError> write(std::string_view format, std::string_view path,
-                                                    const core::SlotMap& colours) {
-    if (path == broken) return std::unexpected(format::system_error(ENOSPC));
-    return RealBackend::write(format, path, colours);
+  static std::expected<void, format::FsError> replace(std::string_view path,
+                                                      std::string_view bytes) {
+    const bool grows = path == broken_insert && bytes.size() > testing::read_file(path).size();
+    if (path == broken || grows) return std::unexpected(format::system_error(ENOSPC));
+    return backend::rewrite_file(path, bytes);
   }
-  static std::expected<std::vector<std::string>, format::FsError> insert_missing(
-      std::string_view format, std::string_view path, const core::SlotMap& colours) {
-    if (path == broken_insert) return std::unexpected(format::system_error(ENOSPC));
-    return RealBackend::insert_missing(format, path, colours);
+  static PushOps ops() {
+    PushOps ops = push_ops_of<backend::RealBackend>();
+    ops.replace_file = &replace;
+    return ops;
   }
 };
-static_assert(format::FormatStub<BrokenDiskBackend>);
 
 // Theme Day: every slot its own colour, palette-N "#1000NN" and the named slots "#2000NN".
 core::SlotMap day() {
@@ -112,11 +115,14 @@ class PushTest : public ::testing::Test {
     };
   }
 
-  template <class B = backend::RealBackend>
-  PushResult push(PushOptions options, const Confirm& confirm = {}) {
+  PushResult push(PushOptions options, const Confirm& confirm = {},
+                  const PushOps& ops = push_ops_of<backend::RealBackend>()) {
     if (!options.theme) options.theme = "Day";
-    const auto result =
-        push_confirm<B>(day(), options, runner, proc.path(), confirm, home.lookup(vars));
+    const auto env = home.lookup(vars);
+    const Reload reload = [&](std::string_view terminal) {
+      return reload_terminal_with(terminal, runner, proc.path(), env);
+    };
+    const auto result = push_with(ops, day(), options, reload, confirm, env);
     EXPECT_TRUE(result.has_value()) << result.error();
     return result.value_or(PushResult{});
   }
@@ -214,8 +220,8 @@ TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
               (Lines{"kitty: pushed to " + kitty(),
                      "kitty: inserted 1 missing key(s) into " + kitty() + ": foreground",
                      "kitty: not carried by this config: cursor-text"}));
-    EXPECT_EQ(questions, Lines{"  kitty: insert 2 missing key(s) (" + missing + ") into " +
-                               kitty() + "? [y/N] "});
+    EXPECT_EQ(questions,
+              Lines{"  kitty: insert 1 missing key(s) (foreground) into " + kitty() + "? [y/N] "});
     EXPECT_FALSE(result.failed);
   }
   {  // no callback: nothing asked, nothing inserted
@@ -236,13 +242,13 @@ TEST_F(PushTest, MissingKeysAreAskedAboutOncePerPush) {
     EXPECT_THAT(result.lines[3], ::testing::StartsWith("alacritty: not carried by this config: "));
     EXPECT_FALSE(result.failed);
   }
-  {  // first target complete but for an uncarriable key, second asks nothing more after a yes
+  {  // first target complete but for an uncarriable key: nothing to ask there, the second asks
     questions.clear();
     write(kitty(), KITTY_ALL);
     write(alacritty(), ALACRITTY_BG);
     const PushResult result = push({.targets = {"kitty", "alacritty"}}, answer(true));
-    EXPECT_EQ(questions,
-              Lines{"  kitty: insert 1 missing key(s) (cursor-text) into " + kitty() + "? [y/N] "});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_THAT(questions[0], ::testing::StartsWith("  alacritty: insert 21 missing key(s) ("));
     EXPECT_EQ(result.lines[0], "kitty: pushed to " + kitty());
     EXPECT_EQ(result.lines[1], "kitty: not carried by this config: cursor-text");
     EXPECT_EQ(result.lines[2], "alacritty: pushed to " + alacritty());
@@ -271,8 +277,8 @@ TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
   write(alacritty(), ALACRITTY_BG);
   vars["KITTY_PID"] = "42";
   proc.write("42/comm", "kitty\n");
-  BrokenDiskBackend::broken = kitty();
-  PushResult result = push<BrokenDiskBackend>({.targets = {"kitty", "alacritty"}});
+  BrokenDisk::broken = kitty();
+  PushResult result = push({.targets = {"kitty", "alacritty"}}, {}, BrokenDisk::ops());
   EXPECT_EQ(result.lines,
             (Lines{"kitty: " + kitty() + ": No space left on device",
                    "alacritty: pushed to " + alacritty(),
@@ -286,16 +292,16 @@ TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
   EXPECT_TRUE(runner.calls.empty()) << "kitty was not written, alacritty needs no request";
 
   // A failed insertion keeps the rewritten file pushed and names every missing key.
-  BrokenDiskBackend::broken.clear();
-  BrokenDiskBackend::broken_insert = kitty();
+  BrokenDisk::broken.clear();
+  BrokenDisk::broken_insert = kitty();
   write(kitty(), KITTY_20);
-  result = push<BrokenDiskBackend>({.targets = {"kitty"}, .reload = false}, answer(true));
+  result = push({.targets = {"kitty"}, .reload = false}, answer(true), BrokenDisk::ops());
   EXPECT_EQ(result.lines,
             (Lines{"kitty: pushed to " + kitty(), "kitty: " + kitty() + ": No space left on device",
                    "kitty: not carried by this config: foreground, cursor-text"}));
   EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
   EXPECT_TRUE(result.failed);
-  BrokenDiskBackend::broken_insert.clear();
+  BrokenDisk::broken_insert.clear();
 }
 
 TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
@@ -324,6 +330,121 @@ TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
   EXPECT_TRUE(quiet.reloaded.empty());
   EXPECT_TRUE(runner.calls.empty());
   EXPECT_EQ(quiet.pushed.size(), 2u);
+}
+
+// Every colour a file sets, read back by its format's reader, is the push's.
+void expect_pushed(const std::string& path, core::SlotMap (*read)(std::string_view)) {
+  const core::SlotMap colours = read(testing::read_file(path));
+  EXPECT_FALSE(colours.empty()) << path;
+  for (const auto& [slot, colour] : colours)
+    EXPECT_EQ(colour, day().at(slot)) << path << ": " << slot;
+}
+
+TEST_F(PushTest, EveryColourLineOfAKittyChainTakesThePush) {
+  const std::string dir = home.config() + "/kitty/";
+  {  // split over two includes: nothing either holds is missing, both are written
+    write(kitty(), "include base.conf\ninclude bright.conf\n");
+    write(dir + "base.conf", "background #000000\ncolor1 #000000\n");
+    write(dir + "bright.conf", "color9 #000000\ncursor #000000\n");
+    questions.clear();
+    const PushResult result = push({.format = "kitty", .reload = false}, answer(false));
+    EXPECT_EQ(result.pushed, (Pushed{{"kitty", dir + "base.conf"}}));
+    EXPECT_EQ(result.lines[0], "kitty: pushed to " + dir + "base.conf");
+    EXPECT_EQ(result.lines[1], "kitty: pushed to " + dir + "bright.conf");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].find("palette-9,"), std::string::npos) << questions[0];
+    EXPECT_EQ(questions[0].find("cursor-color"), std::string::npos) << questions[0];
+    EXPECT_THAT(questions[0], ::testing::HasSubstr("insert 17 missing key(s) (palette-0, "));
+    EXPECT_EQ(read(kitty()), "include base.conf\ninclude bright.conf\n");
+    expect_pushed(dir + "base.conf", tintra::format::kitty::read_text);
+    expect_pushed(dir + "bright.conf", tintra::format::kitty::read_text);
+    EXPECT_FALSE(result.failed);
+  }
+  {  // a line after the include wins in kitty: it is written too
+    write(kitty(), "include colours.conf\nbackground #000000\n");
+    write(dir + "colours.conf", kitty_text());
+    const PushResult result = push({.format = "kitty", .reload = false});
+    EXPECT_EQ(result.lines,
+              (Lines{"kitty: pushed to " + dir + "colours.conf", "kitty: pushed to " + kitty(),
+                     "kitty: not carried by this config: cursor-text"}));
+    EXPECT_EQ(read(kitty()), "include colours.conf\nbackground #200010\n");
+    expect_pushed(dir + "colours.conf", tintra::format::kitty::read_text);
+  }
+}
+
+TEST_F(PushTest, AGhosttyChainEditedInPlaceIsWrittenWhole) {
+  const std::string colours = home.config() + "/ghostty/colours";
+  write(ghostty(), "config-file = colours\nbackground = #000000\npalette = 9=#000000\n");
+  write(colours, "background = #000000\npalette = 1=#000000\n");
+  const PushResult result = push({.format = "ghostty", .ghostty_in_place = true, .reload = false});
+  EXPECT_EQ(result.pushed, (Pushed{{"ghostty", colours}}));
+  EXPECT_EQ(result.lines[0], "ghostty: pushed to " + colours);
+  EXPECT_EQ(result.lines[1], "ghostty: pushed to " + ghostty());
+  EXPECT_EQ(read(ghostty()), "config-file = colours\nbackground = #200010\npalette = 9=#100009\n");
+  expect_pushed(colours, tintra::format::ghostty::read_text);
+  EXPECT_THAT(result.lines.back(), ::testing::Not(::testing::HasSubstr("palette-9")));
+}
+
+// The importing file's own colours override the imported ones, through general.import or the
+// older top-level import alike; both files take the push and stay TOML that reads back right.
+TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
+  const std::string theme = home.config() + "/alacritty/theme.toml";
+  const std::string theme_text =
+      "[colors.primary]\nbackground = \"#000000\"\nforeground = '#000000' # own\n"
+      "[colors.normal]\nred = \"#000000\"\n";
+  for (const std::string import :
+       {"[general]\nimport = [\"theme.toml\"]\n", "import = [\"theme.toml\"]\n"}) {
+    const std::string main_text =
+        import + "\n[colors.primary]\nbackground = \"#000000\"\n[colors.bright]\nred = '#000000'\n";
+    write(alacritty(), main_text);
+    write(theme, theme_text);
+    const PushResult result = push({.format = "alacritty", .reload = false});
+    EXPECT_EQ(result.pushed, (Pushed{{"alacritty", theme}})) << import;
+    EXPECT_EQ(result.lines[1], "alacritty: pushed to " + alacritty()) << import;
+    EXPECT_THAT(result.lines[2], ::testing::Not(::testing::HasSubstr("palette-9,"))) << import;
+    expect_pushed(alacritty(), tintra::format::alacritty::read_text);
+    expect_pushed(theme, tintra::format::alacritty::read_text);
+    if (!testing::have_tomllib()) continue;
+    const std::string paths = testing::colour_paths(backend::to_slots(day()));
+    EXPECT_EQ(testing::toml_difference(main_text, read(alacritty()), paths), "") << import;
+    EXPECT_EQ(testing::toml_difference(theme_text, read(theme), paths), "") << import;
+  }
+}
+
+// A directory under "/etc" for the length of a test, so that a chain can reach a system file.
+class SystemDir {
+ public:
+  SystemDir() {
+    std::string pattern = "/etc/tintra-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~SystemDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  SystemDir(const SystemDir&) = delete;
+  SystemDir& operator=(const SystemDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
+  const SystemDir system;
+  if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
+  const std::string shared =
+      write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
+  write(kitty(), kitty_text() + "include " + shared + "\n");
+  const PushResult result = push({.format = "kitty", .reload = false});
+  EXPECT_EQ(
+      result.lines,
+      (Lines{"kitty: pushed to " + kitty(),
+             "kitty: " + shared +
+                 " is a system path and is not written; it still sets palette-2, cursor-color",
+             "kitty: not carried by this config: cursor-text"}));
+  EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
+  expect_pushed(kitty(), tintra::format::kitty::read_text);
 }
 
 }  // namespace
