@@ -17,14 +17,13 @@ unsigned char hex_pair(char high, char low) {
   return static_cast<unsigned char>(digit(high) * 16 + digit(low));
 }
 
-std::string sgr_colour(int layer, std::string_view colour) {
-  const auto [r, g, b] = rgb(colour);
-  return fmt::format("\x1b[{};2;{};{};{}m", layer, r, g, b);
+std::string sgr_colour(int layer, render::Colour colour) {
+  return fmt::format("\x1b[{};2;{};{};{}m", layer, colour.red(), colour.green(), colour.blue());
 }
 
 struct Style {
-  std::string_view fg;
-  std::string_view bg;
+  render::Colour fg;
+  render::Colour bg;
   bool bold;
   bool operator==(const Style&) const = default;
 };
