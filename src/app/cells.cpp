@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t WORDMARK_LEN = 6;
 
+// An unreadable colour resolves to the default, as `hex_color` reads it.
+render::Colour resolved(render::Colour colour) {
+  return colour.is_rgb() ? colour : render::Colour();
+}
+
 }  // namespace
 
 Colour hex_color(std::string_view text) {
@@ -41,7 +46,7 @@ render::Colour cell_colour(const Colour& colour) {
 }
 
 Colour rgb8(render::Colour colour) {
-  if (colour.empty()) return std::nullopt;
+  if (!colour.is_rgb()) return std::nullopt;
   return Rgb8{colour.red(), colour.green(), colour.blue()};
 }
 
@@ -54,22 +59,22 @@ std::string line_text(const Line& line) {
 }
 
 render::Cell span_for(const render::Cell& cell, render::Colour fallback_bg, bool force_bold) {
-  render::Cell out(cell.ch, cell.fg, cell.bg.empty() ? fallback_bg : cell.bg);
+  render::Cell out(cell.ch, resolved(cell.fg), resolved(cell.bg.empty() ? fallback_bg : cell.bg));
   out.bold = force_bold || cell.bold;
   return out;
 }
 
-void append_text(render::CellRow& row, std::string_view text, render::Colour fg,
-                 render::Colour bg, bool bold) {
+void append_text(render::CellRow& row, std::string_view text, render::Colour fg, render::Colour bg,
+                 bool bold) {
   for (const char32_t ch : core::text::decode(text)) {
-    render::Cell cell(ch, fg, bg);
+    render::Cell cell(ch, resolved(fg), resolved(bg));
     cell.bold = bold;
     row.push_back(cell);
   }
 }
 
 Line background_line(const core::Slots& slots) {
-  return Line{{}, render::Colour(render::slot_hex(slots, "background"))};
+  return Line{{}, resolved(render::slot_hex(slots, "background"))};
 }
 
 Line line_for(const render::CellRow& row, const core::Slots& slots) {
@@ -86,7 +91,7 @@ Line line_for(const render::CellRow& row, const core::Slots& slots) {
     if (run) std::fill_n(marked.begin() + static_cast<std::ptrdiff_t>(start), WORDMARK_LEN, true);
   }
 
-  Line line{{}, fallback};
+  Line line{{}, resolved(fallback)};
   line.cells.reserve(row.size());
   for (std::size_t i = 0; i < row.size(); ++i)
     line.cells.push_back(span_for(row[i], fallback, marked[i]));

@@ -56,8 +56,8 @@ render::Cell span_for(const render::Cell& cell, render::Colour fallback_bg, bool
 
 // Appends one cell per character of the text in the colours given as slot texts (resolved
 // as `hex_color` reads them; "" is the default colour).
-void append_text(render::CellRow& row, std::string_view text, render::Colour fg,
-                 render::Colour bg, bool bold);
+void append_text(render::CellRow& row, std::string_view text, render::Colour fg, render::Colour bg,
+                 bool bold);
 
 // A line without cells whose own style is the theme background.
 Line background_line(const core::Slots& slots);
@@ -92,8 +92,8 @@ bool contains(const Rect& area, std::size_t column, std::size_t row);
 struct Block {
   render::Colour border_fg;  // colours of the border strokes
   render::Colour border_bg;
-  render::Colour fill_bg;    // background of the inside
-  render::CellRow title;  // drawn over the top border from its second column; may be empty
+  render::Colour fill_bg;  // background of the inside
+  render::CellRow title;   // drawn over the top border from its second column; may be empty
   bool operator==(const Block&) const = default;
 };
 

@@ -12,7 +12,7 @@ namespace tintra::app::shell {
 namespace {
 
 render::Colour theme_background(const core::Slots& colours) {
-  return render::Colour(render::slot_hex(colours, "background"));
+  return cells::cell_colour(cells::hex_color(render::slot_hex(colours, "background")));
 }
 
 // A titled panel and its lines inside the border.

@@ -70,9 +70,9 @@ void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntr
   std::string block;
   for (const auto& entry : entries) {
     const char marker = current == entry.name ? '*' : ' ';
-    append_line(block, fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
-                                   source_column(entry.name),
-                                   local_date(whole_seconds(entry.mtime))));
+    append_line(block,
+                fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
+                            source_column(entry.name), local_date(whole_seconds(entry.mtime))));
   }
   write_raw(out, block);
 }

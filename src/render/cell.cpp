@@ -19,13 +19,14 @@ int hex_value(char c) {
 }  // namespace
 
 std::uint32_t Colour::parse(std::string_view text) {
+  if (text.empty()) return 0;
   while (!text.empty() && text.front() == '#')
     text.remove_prefix(1);
-  if (text.size() != 6) return 0;
+  if (text.size() != 6) return UNREADABLE;
   std::uint32_t value = 0;
   for (const char c : text) {
     const int digit = hex_value(c);
-    if (digit < 0) return 0;
+    if (digit < 0) return UNREADABLE;
     value = value << 4 | std::uint32_t(digit);
   }
   return SET | value;
@@ -33,6 +34,7 @@ std::uint32_t Colour::parse(std::string_view text) {
 
 std::string Colour::text() const {
   if (empty()) return "";
+  if (!is_rgb()) return "?";
   static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out(7, '#');
   for (int i = 0; i < 6; ++i)
@@ -66,7 +68,8 @@ std::string_view contrast(std::string_view colour) {
 
 std::string debug_string(const Cell& cell) {
   return fmt::format("Cell {{ ch: '{}', fg: {}, bg: {}, bold: {} }}", core::text::encode(cell.ch),
-                     core::debug_quote(cell.fg.text()), core::debug_quote(cell.bg.text()), cell.bold);
+                     core::debug_quote(cell.fg.text()), core::debug_quote(cell.bg.text()),
+                     cell.bold);
 }
 
 void append(CellRow& row, const CellRow& tail) {

@@ -10,16 +10,17 @@
 
 namespace tintra::render {
 
-// A cell's colour: the terminal's default or a 24-bit colour, held as one number so that cells
-// copy and compare without touching text. It is made from, and compares with, colour texts:
-// six hex digits of either case after any number of "#" are that colour; any other text (the
-// empty one included) is the default. As text it is "" or "#rrggbb" in lower case.
+// A cell's colour: the terminal's default, a 24-bit colour, or unreadable, held as one number so
+// that cells copy and compare without touching text. It is made from, and compares with, colour
+// texts: "" is the default; six hex digits of either case after any number of "#" are that
+// colour; any other text is unreadable (what draws it decides how: the screen shows the default,
+// a printed preview black). As text it is "", "#rrggbb" in lower case, or "?".
 class Colour {
  public:
   constexpr Colour() = default;
   template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
-  Colour(const Text& text) : value_(parse(std::string_view(text))) {}  // NOLINT: implicit
+  requires std::convertible_to<const Text&, std::string_view> Colour(const Text& text)
+      : value_(parse(std::string_view(text))) {}  // NOLINT: implicit
 
   static constexpr Colour rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     Colour c;
@@ -29,6 +30,8 @@ class Colour {
 
   // Whether this is the terminal's default colour.
   constexpr bool empty() const { return value_ == 0; }
+  // Whether this is a 24-bit colour; the channels of any other are 0.
+  constexpr bool is_rgb() const { return (value_ & SET) != 0; }
   constexpr std::uint8_t red() const { return std::uint8_t(value_ >> 16); }
   constexpr std::uint8_t green() const { return std::uint8_t(value_ >> 8); }
   constexpr std::uint8_t blue() const { return std::uint8_t(value_); }
@@ -39,16 +42,15 @@ class Colour {
 
   bool operator==(const Colour&) const = default;
   template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
-  friend bool operator==(const Colour& colour, const Text& text) {
-    return colour == Colour(text);
-  }
+  requires std::convertible_to<const Text&, std::string_view>
+  friend bool operator==(const Colour& colour, const Text& text) { return colour == Colour(text); }
 
  private:
   static constexpr std::uint32_t SET = 1u << 24;
+  static constexpr std::uint32_t UNREADABLE = 1u << 25;
   static std::uint32_t parse(std::string_view text);
 
-  std::uint32_t value_ = 0;  // 0 for the default, else SET and the channels
+  std::uint32_t value_ = 0;  // 0 for the default, UNREADABLE, or SET and the channels
 };
 
 // One character cell.
@@ -59,8 +61,7 @@ struct Cell {
   bool bold = false;
 
   Cell() = default;
-  Cell(char32_t c, Colour foreground, Colour background)
-      : ch(c), fg(foreground), bg(background) {}
+  Cell(char32_t c, Colour foreground, Colour background) : ch(c), fg(foreground), bg(background) {}
   bool operator==(const Cell&) const = default;
 };
 

@@ -32,16 +32,21 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
+// A colour as the screen shows it: an unreadable one is the default.
+render::Colour drawn(render::Colour colour) {
+  return colour.is_rgb() ? colour : render::Colour();
+}
+
 Look look(const render::Cell& cell, bool colour) {
   if (!colour) return Look{shown(cell.ch), {}, {}, cell.bold};
-  return Look{shown(cell.ch), cell.fg, cell.bg, cell.bold};
+  return Look{shown(cell.ch), drawn(cell.fg), drawn(cell.bg), cell.bold};
 }
 
 // Whether two cells look the same on the screen, without building their looks: most cells of a
 // frame are unchanged, and this is asked of every one.
 bool same_look(const render::Cell& a, const render::Cell& b, bool colour) {
   if (a.bold != b.bold) return false;
-  if (colour && (a.fg != b.fg || a.bg != b.bg)) return false;
+  if (colour && (drawn(a.fg) != drawn(b.fg) || drawn(a.bg) != drawn(b.bg))) return false;
   return a.ch == b.ch || shown(a.ch) == shown(b.ch);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct Case {
   std::size_t size;
   std::uint64_t hash;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.width << "x" << c.height << (c.colour ? " colour" : " no colour");
+}
 
 class FrameBytes : public ::testing::TestWithParam<Case> {
  protected:
