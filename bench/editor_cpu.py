@@ -8,7 +8,7 @@ of the process's running time (/proc/PID/schedstat, in nanoseconds), taken befor
 
     bench/editor_cpu.py [path/to/tintra]
 
-Prints, per size and kind of event, the median-free mean CPU milliseconds per event and the
+Prints, per size and kind of event, the mean CPU milliseconds per event and the
 bytes written per event.
 """
 
