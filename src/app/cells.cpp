@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t WORDMARK_LEN = 6;
 
+// An unreadable colour resolves to the default, as `hex_color` reads it.
+render::Colour resolved(render::Colour colour) {
+  return colour.is_rgb() ? colour : render::Colour();
+}
+
 }  // namespace
 
 Colour hex_color(std::string_view text) {
@@ -32,6 +37,16 @@ std::string colour_text(const Colour& colour) {
   return out;
 }
 
+render::Colour cell_colour(const Colour& colour) {
+  if (!colour) return {};
+  return render::Colour::rgb(colour->red, colour->green, colour->blue);
+}
+
+Colour rgb8(render::Colour colour) {
+  if (!colour.is_rgb()) return std::nullopt;
+  return Rgb8{colour.red(), colour.green(), colour.blue()};
+}
+
 std::size_t line_width(const Line& line) {
   return render::layout::row_width(line.cells);
 }
@@ -40,44 +55,40 @@ std::string line_text(const Line& line) {
   return render::row_text(line.cells);
 }
 
-render::Cell span_for(const render::Cell& cell, std::string_view fallback_bg, bool force_bold) {
-  const std::string fg = cell.fg.empty() ? std::string() : colour_text(hex_color(cell.fg));
-  const std::string bg = colour_text(hex_color(cell.bg.empty() ? fallback_bg : cell.bg));
-  render::Cell out(cell.ch, fg, bg);
+render::Cell span_for(const render::Cell& cell, render::Colour fallback_bg, bool force_bold) {
+  render::Cell out(cell.ch, resolved(cell.fg), resolved(cell.bg.empty() ? fallback_bg : cell.bg));
   out.bold = force_bold || cell.bold;
   return out;
 }
 
-void append_text(render::CellRow& row, std::string_view text, std::string_view fg,
-                 std::string_view bg, bool bold) {
-  const std::string fore = colour_text(hex_color(fg));
-  const std::string back = colour_text(hex_color(bg));
+void append_text(render::CellRow& row, std::string_view text, render::Colour fg, render::Colour bg,
+                 bool bold) {
   for (const char32_t ch : core::text::decode(text)) {
-    render::Cell cell(ch, fore, back);
+    render::Cell cell(ch, resolved(fg), resolved(bg));
     cell.bold = bold;
-    row.push_back(std::move(cell));
+    row.push_back(cell);
   }
 }
 
 Line background_line(const core::Slots& slots) {
-  return Line{{}, colour_text(hex_color(render::slot_hex(slots, "background")))};
+  return Line{{}, resolved(render::slot_hex(slots, "background"))};
 }
 
 Line line_for(const render::CellRow& row, const core::Slots& slots) {
-  const std::string_view fallback = render::slot_hex(slots, "background");
-  std::array<std::string_view, WORDMARK_LEN> mark{};
+  const render::Colour fallback(render::slot_hex(slots, "background"));
+  std::array<render::Colour, WORDMARK_LEN> mark{};
   for (std::size_t i = 0; i < WORDMARK_LEN; ++i)
-    mark[i] = render::slot_hex(slots, core::SLOT_NAMES[9 + i]);
+    mark[i] = render::Colour(render::slot_hex(slots, core::SLOT_NAMES[9 + i]));
 
   std::vector<bool> marked(row.size(), false);
   for (std::size_t start = 0; start + WORDMARK_LEN <= row.size(); ++start) {
     bool run = true;
     for (std::size_t i = 0; i < WORDMARK_LEN && run; ++i)
-      run = core::text::ascii_iequal(row[start + i].fg, mark[i]);
+      run = row[start + i].fg == mark[i];
     if (run) std::fill_n(marked.begin() + static_cast<std::ptrdiff_t>(start), WORDMARK_LEN, true);
   }
 
-  Line line{{}, colour_text(hex_color(fallback))};
+  Line line{{}, resolved(fallback)};
   line.cells.reserve(row.size());
   for (std::size_t i = 0; i < row.size(); ++i)
     line.cells.push_back(span_for(row[i], fallback, marked[i]));

@@ -27,15 +27,19 @@ using Colour = std::optional<Rgb8>;
 // case; anything else, the empty text included, is the terminal's default.
 Colour hex_color(std::string_view text);
 
-// "" for the default colour, else "#rrggbb" in lower case: the form cells carry.
+// "" for the default colour, else "#rrggbb" in lower case.
 std::string colour_text(const Colour& colour);
 
+// The colour as cells carry it, and back.
+render::Colour cell_colour(const Colour& colour);
+Colour rgb8(render::Colour colour);
+
 // A styled line as the screen shows it. Every cell is one span of one character whose colours
-// are already resolved ("" or "#rrggbb"); past the last cell the row shows `background` (the
-// line's own style; "" leaves the terminal default).
+// are already resolved; past the last cell the row shows `background` (the line's own style;
+// the default colour leaves the terminal's).
 struct Line {
   render::CellRow cells;
-  std::string background;
+  render::Colour background;
   bool operator==(const Line&) const = default;
 };
 using Lines = std::vector<Line>;
@@ -48,12 +52,12 @@ std::string line_text(const Line& line);
 
 // A cell as drawn: its own colours resolved, an empty background replaced by the fallback, bold
 // when forced or already bold.
-render::Cell span_for(const render::Cell& cell, std::string_view fallback_bg, bool force_bold);
+render::Cell span_for(const render::Cell& cell, render::Colour fallback_bg, bool force_bold);
 
 // Appends one cell per character of the text in the colours given as slot texts (resolved
 // as `hex_color` reads them; "" is the default colour).
-void append_text(render::CellRow& row, std::string_view text, std::string_view fg,
-                 std::string_view bg, bool bold);
+void append_text(render::CellRow& row, std::string_view text, render::Colour fg, render::Colour bg,
+                 bool bold);
 
 // A line without cells whose own style is the theme background.
 Line background_line(const core::Slots& slots);
@@ -86,10 +90,10 @@ bool contains(const Rect& area, std::size_t column, std::size_t row);
 
 // A box with all four rounded borders and its inside filled.
 struct Block {
-  std::string border_fg;  // colours of the border strokes
-  std::string border_bg;
-  std::string fill_bg;    // background of the inside
-  render::CellRow title;  // drawn over the top border from its second column; may be empty
+  render::Colour border_fg;  // colours of the border strokes
+  render::Colour border_bg;
+  render::Colour fill_bg;  // background of the inside
+  render::CellRow title;   // drawn over the top border from its second column; may be empty
   bool operator==(const Block&) const = default;
 };
 

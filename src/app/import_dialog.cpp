@@ -111,10 +111,10 @@ std::optional<DimColours> dim_colours(const core::Slots& slots) {
 render::Cell dim_cell(const render::Cell& cell, const DimColours& colours) {
   if (cell.bg.empty()) return cell;
   render::Cell out = cell;
-  if (const cells::Colour bg = cells::hex_color(cell.bg))
-    out.bg = cells::colour_text(blend(colours.background, *bg));
-  const cells::Colour fg = cells::hex_color(cell.fg);
-  out.fg = cells::colour_text(fg ? blend(colours.background, *fg) : colours.foreground);
+  if (const cells::Colour bg = cells::rgb8(cell.bg))
+    out.bg = cells::cell_colour(blend(colours.background, *bg));
+  const cells::Colour fg = cells::rgb8(cell.fg);
+  out.fg = cells::cell_colour(fg ? blend(colours.background, *fg) : colours.foreground);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/import_dialog.hpp"
+#include "render/layout.hpp"
 
 namespace tintra::app::paint {
 
@@ -22,10 +23,12 @@ void draw_lines(term::Buffer& frame, const cells::Rect& area, const cells::Lines
   for (std::size_t i = 0; i < lines.size() && i < box.height; ++i) {
     const cells::Line& line = lines[i];
     const auto y = static_cast<std::uint16_t>(box.y + i);
-    render::CellRow row = line.cells;
-    for (render::Cell& cell : row)
+    std::size_t used = 0;
+    for (render::Cell cell : line.cells) {
+      if (used + render::layout::char_width(cell.ch) > box.width) break;
       if (cell.bg.empty()) cell.bg = line.background;
-    const std::size_t used = frame.put_row(box.x, y, row, box.width);
+      used += frame.set(static_cast<std::uint16_t>(box.x + used), y, cell);
+    }
     if (line.background.empty()) continue;
     for (std::size_t x = used; x < box.width; ++x)
       frame.set(static_cast<std::uint16_t>(box.x + x), y, render::Cell(U' ', "", line.background));
@@ -49,9 +52,9 @@ void recolour(term::Buffer& frame, const cells::Rect& area, Change change) {
 
 }  // namespace
 
-void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background) {
+void fill(term::Buffer& frame, const cells::Rect& area, render::Colour background) {
   recolour(frame, area, [&](render::Cell cell) {
-    cell.bg = std::string(background);
+    cell.bg = background;
     return cell;
   });
 }

@@ -15,9 +15,9 @@ namespace tintra::app::paint {
 // (or keep what is there when the line has none). Rows past the last line are left alone.
 void draw_lines(term::Buffer& frame, const cells::Rect& area, const cells::Lines& lines);
 
-// Gives every cell of the rectangle the background colour ("" is the terminal's default),
-// keeping its character and foreground.
-void fill(term::Buffer& frame, const cells::Rect& area, std::string_view background);
+// Gives every cell of the rectangle the background colour (the default colour is the
+// terminal's), keeping its character and foreground.
+void fill(term::Buffer& frame, const cells::Rect& area, render::Colour background);
 
 // The screen behind a popup: every cell of the rectangle dimmed toward the theme background
 // (`dialog::dim_cell`); nothing changes when the theme's background or foreground is not a

@@ -11,8 +11,8 @@ namespace tintra::app::shell {
 
 namespace {
 
-std::string theme_background(const core::Slots& colours) {
-  return cells::colour_text(cells::hex_color(render::slot_hex(colours, "background")));
+render::Colour theme_background(const core::Slots& colours) {
+  return cells::cell_colour(cells::hex_color(render::slot_hex(colours, "background")));
 }
 
 // A titled panel and its lines inside the border.

@@ -35,6 +35,19 @@ void wheel(Shell& shell, int direction) {
     router::route_key(shell, direction > 0 ? "down" : "up");
 }
 
+// Whether a mouse event reaches `handle_mouse`'s handlers; keep the two in step.
+bool mouse_handled(const term::MouseEvent& mouse) {
+  switch (mouse.kind) {
+    case term::MouseKind::Down:
+      return mouse.button == term::MouseButton::Left;
+    case term::MouseKind::ScrollDown:
+    case term::MouseKind::ScrollUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool handle_mouse(Shell& shell, const term::MouseEvent& mouse) {
   switch (mouse.kind) {
     case term::MouseKind::Down:
@@ -82,14 +95,31 @@ bool handle_event(Shell& shell, const term::Event& event) {
       event);
 }
 
+bool inert(const Shell& shell, const term::Event& event) {
+  return std::visit(
+      [&shell](const auto& e) -> bool {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, term::ResizeEvent>) {
+          return e.columns == shell.width && e.rows == shell.height;
+        } else if constexpr (std::is_same_v<E, term::KeyEvent>) {
+          return e.kind == term::KeyKind::Release;
+        } else if constexpr (std::is_same_v<E, term::MouseEvent>) {
+          return !mouse_handled(e);
+        } else {
+          return true;
+        }
+      },
+      event);
+}
+
 std::expected<void, std::string> draw(Terminal& terminal, Shell& shell) {
   const auto size = terminal.session.device().size();
   if (!size) return std::unexpected(size.error());
-  term::Buffer frame(size->columns, size->rows);
+  term::Buffer& frame = terminal.screen.canvas(size->columns, size->rows);
   shell.render(frame);
   // A line prompt left the alternate screen and came back to a blank one.
   if (terminal.session.take_repaint()) terminal.screen.invalidate();
-  return terminal.screen.draw(frame);
+  return terminal.screen.draw_canvas();
 }
 
 std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
@@ -99,6 +129,7 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
     auto event = terminal.events.read();
     if (!event) return std::unexpected(event.error());
     const Clock::time_point keys_start = Clock::now();
+    bool changed = !inert(shell, *event);
     bool quit = handle_event(shell, *event);
     // Everything already waiting is handled before one refresh and one draw.
     while (true) {
@@ -107,9 +138,17 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
       if (!*pending) break;
       auto next = terminal.events.read();
       if (!next) return std::unexpected(next.error());
+      changed = changed || !inert(shell, *next);
       quit = handle_event(shell, *next) || quit;
     }
     if (quit || shell.editor.quit) return {};
+    // Pointer motion arrives at the mouse's pace and changes nothing: the screen model and the
+    // terminal stay as they are, unless the terminal has changed size under them.
+    if (!changed) {
+      const auto size = terminal.session.device().size();
+      if (!size) return std::unexpected(size.error());
+      if (size->columns == shell.width && size->rows == shell.height) continue;
+    }
     const double key_ms = millis_since(keys_start);
     const Clock::time_point frame_start = Clock::now();
     shell.refresh();

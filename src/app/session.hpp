@@ -48,6 +48,11 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell);
 // must end.
 bool handle_event(Shell& shell, const term::Event& event);
 
+// Whether `handle_event` leaves the shell as it is for the event, so the screen needs neither a
+// refresh nor a draw: pointer motion, button releases and unbound buttons, key releases, focus
+// changes, pastes and a resize to the recorded size.
+bool inert(const Shell& shell, const term::Event& event);
+
 // One frame of the current terminal size painted from the shell and sent by difference (every
 // cell when a line prompt has used the terminal since the last draw).
 std::expected<void, std::string> draw(Terminal& terminal, Shell& shell);

@@ -55,9 +55,11 @@ std::string source_column(const std::string& name) {
 
 void write_porcelain(std::ostream& out, const std::vector<library::themes::ThemeEntry>& entries) {
   // Each field is made safe on its own: the tabs between them are the format, not content.
+  std::string block;
   for (const auto& entry : entries)
-    write_raw(out, fmt::format("{}\t{}\t{}\n", core::text::terminal_safe(entry.name),
-                               core::text::terminal_safe(entry.path), whole_seconds(entry.mtime)));
+    block += fmt::format("{}\t{}\t{}\n", core::text::terminal_safe(entry.name),
+                         core::text::terminal_safe(entry.path), whole_seconds(entry.mtime));
+  write_raw(out, block);
 }
 
 void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntry>& entries) {
@@ -65,11 +67,14 @@ void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntr
   std::size_t width = 0;
   for (const auto& entry : entries)
     width = std::max(width, entry.name.size());
+  std::string block;
   for (const auto& entry : entries) {
     const char marker = current == entry.name ? '*' : ' ';
-    write_line(out, fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
-                                source_column(entry.name), local_date(whole_seconds(entry.mtime))));
+    append_line(block,
+                fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
+                            source_column(entry.name), local_date(whole_seconds(entry.mtime))));
   }
+  write_raw(out, block);
 }
 
 }  // namespace

@@ -10,14 +10,13 @@
 namespace tintra::cli {
 namespace {
 
-std::string sgr_colour(int layer, std::string_view colour) {
-  const auto [r, g, b] = rgb(colour);
-  return fmt::format("\x1b[{};2;{};{};{}m", layer, r, g, b);
+std::string sgr_colour(int layer, render::Colour colour) {
+  return fmt::format("\x1b[{};2;{};{};{}m", layer, colour.red(), colour.green(), colour.blue());
 }
 
 struct Style {
-  std::string_view fg;
-  std::string_view bg;
+  render::Colour fg;
+  render::Colour bg;
   bool bold;
   bool operator==(const Style&) const = default;
 };

@@ -64,8 +64,10 @@ std::optional<int> check_flags(const Cli& cli, std::optional<std::string>& actio
     }
   }
   if (cli.formats) {
+    std::string block;
     for (std::string_view word : format::FORMAT_NAMES)
-      write_line(out, word);
+      append_line(block, word);
+    write_raw(out, block);
     return 0;
   }
   return std::nullopt;
@@ -115,8 +117,7 @@ int show_or_edit(const Cli& cli, std::string_view action, bool given,
   if (action == "edit")
     return run_editor(std::move(*target), push, out, err, interactive, std::move(runner));
   const std::size_t width = preview_width(interactive, std::getenv("COLUMNS"));
-  write_raw(out, static_preview(target->label, target->path, target->colours, width));
-  write_raw(out, "\n");
+  write_raw(out, static_preview(target->label, target->path, target->colours, width) + "\n");
   return 0;
 }
 

@@ -13,9 +13,14 @@ void write_raw(std::ostream& out, std::string_view text) {
 }
 
 void write_line(std::ostream& out, std::string_view text) {
-  std::string line = core::text::terminal_safe(text);
-  line += '\n';
+  std::string line;
+  append_line(line, text);
   write_raw(out, line);
+}
+
+void append_line(std::string& block, std::string_view text) {
+  block += core::text::terminal_safe(text);
+  block += '\n';
 }
 
 void fail(std::ostream& err, std::string_view message) {

@@ -7,11 +7,46 @@
 
 namespace tintra::render {
 
-CellRow plain(std::string_view text) {
-  return painted(text, "", "");
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-CellRow painted(std::string_view text, std::string_view fg, std::string_view bg) {
+}  // namespace
+
+std::uint32_t Colour::parse(std::string_view text) {
+  if (text.empty()) return 0;
+  while (!text.empty() && text.front() == '#')
+    text.remove_prefix(1);
+  if (text.size() != 6) return UNREADABLE;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const int digit = hex_value(c);
+    if (digit < 0) return UNREADABLE;
+    value = value << 4 | std::uint32_t(digit);
+  }
+  return SET | value;
+}
+
+std::string Colour::text() const {
+  if (empty()) return "";
+  if (!is_rgb()) return "?";
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out(7, '#');
+  for (int i = 0; i < 6; ++i)
+    out[std::size_t(i) + 1] = DIGITS[(value_ >> (20 - 4 * i)) & 0x0f];
+  return out;
+}
+
+CellRow plain(std::string_view text) {
+  return painted(text, Colour(), Colour());
+}
+
+CellRow painted(std::string_view text, Colour fg, Colour bg) {
   CellRow row;
   for (char32_t cp : core::text::decode(text))
     row.emplace_back(cp, fg, bg);
@@ -33,7 +68,8 @@ std::string_view contrast(std::string_view colour) {
 
 std::string debug_string(const Cell& cell) {
   return fmt::format("Cell {{ ch: '{}', fg: {}, bg: {}, bold: {} }}", core::text::encode(cell.ch),
-                     core::debug_quote(cell.fg), core::debug_quote(cell.bg), cell.bold);
+                     core::debug_quote(cell.fg.text()), core::debug_quote(cell.bg.text()),
+                     cell.bold);
 }
 
 void append(CellRow& row, const CellRow& tail) {

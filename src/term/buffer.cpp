@@ -53,8 +53,13 @@ std::size_t Buffer::put_row(std::uint16_t x, std::uint16_t y, const render::Cell
 }
 
 void Buffer::clear() {
-  for (render::Cell& cell : cells_)
-    cell = render::Cell();
+  std::fill(cells_.begin(), cells_.end(), render::Cell());
+}
+
+void Buffer::reset(std::uint16_t width, std::uint16_t height) {
+  width_ = width;
+  height_ = height;
+  cells_.assign(std::size_t(width) * height, render::Cell());
 }
 
 }  // namespace tintra::term

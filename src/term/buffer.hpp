@@ -36,6 +36,9 @@ class Buffer {
   // Every cell a space in the terminal's default colours again.
   void clear();
 
+  // The given size with every cell a space in the default colours, keeping the storage.
+  void reset(std::uint16_t width, std::uint16_t height);
+
   bool operator==(const Buffer&) const = default;
 
  private:

@@ -26,4 +26,9 @@ std::string diff(const Buffer& previous, const Buffer& next, bool colour);
 // (after a resize, or when a line prompt has used the terminal in between).
 std::string redraw(const Buffer& next, bool colour);
 
+// `diff` and `redraw` appended to `out`, so that a caller can keep one string's storage from
+// frame to frame.
+void diff_into(std::string& out, const Buffer& previous, const Buffer& next, bool colour);
+void redraw_into(std::string& out, const Buffer& next, bool colour);
+
 }  // namespace tintra::term

@@ -17,11 +17,19 @@ class Screen {
   // The bytes that bring the terminal from the last frame to `next`, which becomes the last
   // frame: every cell after `invalidate`, on the first frame and when the size changed, else
   // the difference.
-  std::string frame(const Buffer& next);
+  // The bytes live until the next frame.
+  const std::string& frame(const Buffer& next);
 
   // `frame`, written out. A failed write leaves the terminal unknown, so the next draw sends
   // every cell; the error is the system's text.
   std::expected<void, std::string> draw(const Buffer& next);
+
+  // A blank buffer of the given size to paint the next frame into, for `draw_canvas`. Its
+  // storage is kept from frame to frame, so a frame allocates nothing.
+  Buffer& canvas(std::uint16_t width, std::uint16_t height);
+
+  // `draw` of the canvas, which then swaps places with the last frame instead of being copied.
+  std::expected<void, std::string> draw_canvas();
 
   // The next frame sends every cell: the terminal's contents are no longer what was drawn (a
   // line prompt used it in between).
@@ -35,6 +43,8 @@ class Screen {
   bool colour_;
   bool full_ = true;
   Buffer last_;
+  Buffer canvas_;
+  std::string bytes_;  // the last frame's bytes; its storage is reused
 };
 
 }  // namespace tintra::term

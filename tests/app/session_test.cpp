@@ -118,6 +118,46 @@ TEST_F(HandleEventTest, TheWheelMovesOnlyListCursors) {
   }
 }
 
+TEST_F(HandleEventTest, InertEventsLeaveTheShellAsItIs) {
+  namespace K = term;
+  using MK = term::MouseKind;
+  using MB = term::MouseButton;
+  Shell shell = refreshed(100, 30);
+  struct Case {
+    term::Event event;
+    bool inert;
+  } cases[] = {
+      {mouse(MK::Moved, MB::None, 10, 5), true},
+      {mouse(MK::Drag, MB::Left, 10, 5), true},
+      {mouse(MK::Up, MB::Left, 10, 5), true},
+      {mouse(MK::Down, MB::Right, 10, 5), true},
+      {mouse(MK::ScrollLeft, MB::None, 10, 5), true},
+      {key(U'e', K::KeyKind::Release), true},
+      {term::FocusEvent{true}, true},
+      {term::PasteEvent{"w"}, true},
+      {term::ResizeEvent{100, 30}, true},
+      {term::ResizeEvent{101, 30}, false},
+      {key(U'e'), false},
+      {key(U'e', K::KeyKind::Repeat), false},
+      {mouse(MK::Down, MB::Left, 10, 5), false},
+      {wheel(true), false},
+      {wheel(false), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inert(shell, c.event), c.inert) << term::describe(c.event);
+    if (!c.inert) continue;
+    // What the loop skips must indeed change nothing the screen is built from.
+    Shell copy = refreshed(100, 30);
+    handle_event(copy, c.event);
+    copy.refresh();
+    EXPECT_EQ(copy.editor.slots, shell.editor.slots) << term::describe(c.event);
+    EXPECT_EQ(copy.editor.selected, shell.editor.selected) << term::describe(c.event);
+    EXPECT_EQ(copy.body_lines, shell.body_lines) << term::describe(c.event);
+    EXPECT_EQ(copy.footer_lines, shell.footer_lines) << term::describe(c.event);
+    EXPECT_EQ(copy.popup_lines, shell.popup_lines) << term::describe(c.event);
+  }
+}
+
 // The end-to-end session: a shell built here runs in a pseudo-terminal in a forked child.
 bool raw(const tintra::testing::PtyScreen& pty) {
   termios t{};

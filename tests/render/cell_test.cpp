@@ -24,6 +24,31 @@ TEST(Cell, PlainAndPaintedMakeOneCellPerScalar) {
             "Cell { ch: 'a', fg: \"#000000\", bg: \"\", bold: false }");
 }
 
+TEST(Cell, ColoursAreNumbersReadFromAndComparedWithTexts) {
+  struct Case {
+    const char* text;
+    const char* shown;
+    bool rgb;
+  } cases[] = {{"", "", false},
+               {"#a0B1c2", "#a0b1c2", true},
+               {"##0a0b0c", "#0a0b0c", true},
+               {"ffffff", "#ffffff", true},
+               {"red", "?", false},
+               {"#12345", "?", false},
+               {"#1234567", "?", false}};
+  for (const Case& c : cases) {
+    const Colour colour(c.text);
+    EXPECT_EQ(colour.text(), c.shown) << c.text;
+    EXPECT_EQ(colour.is_rgb(), c.rgb) << c.text;
+    EXPECT_EQ(colour.empty(), *c.text == '\0') << c.text;
+    EXPECT_EQ(colour, c.text) << c.text;
+  }
+  EXPECT_EQ(Colour("#010203"), Colour::rgb(1, 2, 3));
+  EXPECT_NE(Colour("#010203"), Colour("#010204"));
+  EXPECT_NE(Colour("red"), Colour(""));
+  static_assert(sizeof(Cell) <= 16, "a cell is small enough to copy and compare as a number");
+}
+
 TEST(Cell, SlotHexFallsBackToGrey) {
   core::Slots slots = core::Slots::grey();
   slots.set("palette-3", "#abcdef");

@@ -32,7 +32,7 @@ std::string runs_of(const CellRow& row, const core::Slots& slots) {
   for (const Cell& cell : row) {
     EXPECT_EQ(cell.bg, "");
     EXPECT_FALSE(cell.bold);
-    const std::string name = short_name(cell.fg, slots);
+    const std::string name = short_name(cell.fg.text(), slots);
     if (name != current) {
       if (!out.empty()) out += "|";
       out += name + ":";
