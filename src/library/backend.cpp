@@ -51,6 +51,7 @@ class Fd {
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -93,6 +94,22 @@ bool stat_mode(std::string_view path, mode_t& mode) {
   if (!owned || ::stat(owned->c_str(), &st) != 0) return false;
   mode = st.st_mode;
   return true;
+}
+
+// Opens a regular file for reading and gives its status. Anything else is refused before it is
+// opened (opening some devices has effects of its own) and again after: the open does not block,
+// so a FIFO put there since the first test cannot hang the program.
+std::expected<Fd, FsError> open_regular(std::string_view path, struct stat& st) {
+  mode_t mode = 0;
+  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
+  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
+  if (!fd) return std::unexpected(fd.error());
+  Fd file(*fd);
+  const auto found = fd_stat(file.get());
+  if (!found) return std::unexpected(found.error());
+  if (!S_ISREG(found->st_mode)) return std::unexpected(not_regular());
+  st = *found;
+  return file;
 }
 
 // Opening a FIFO for writing would wait for a reader, so it is opened without blocking and then
@@ -196,17 +213,11 @@ const tintra::format::Format* known(std::string_view format) {
 }  // namespace
 
 std::expected<std::string, FsError> read_file(std::string_view path, std::size_t limit) {
-  // Refused before it is opened: opening some devices has effects of its own.
-  mode_t mode = 0;
-  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
-  // Without blocking, so that a FIFO put there since the test cannot hang the program.
-  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
-  if (!fd) return std::unexpected(fd.error());
-  const Fd guard(*fd);
-  const auto st = fd_stat(guard.get());
-  if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
-  if (st->st_size > 0 && static_cast<std::uintmax_t>(st->st_size) > limit) {
+  struct stat st {};
+  const auto opened = open_regular(path, st);
+  if (!opened) return std::unexpected(opened.error());
+  const Fd& guard = *opened;
+  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > limit) {
     return std::unexpected(system_error(EFBIG));
   }
   std::string out;
@@ -227,14 +238,8 @@ std::expected<std::string, FsError> read_file(std::string_view path, std::size_t
 }
 
 std::expected<void, FsError> check_readable(std::string_view path) {
-  mode_t mode = 0;
-  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
-  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
-  if (!fd) return std::unexpected(fd.error());
-  const Fd guard(*fd);
-  const auto st = fd_stat(guard.get());
-  if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
+  struct stat st {};
+  if (const auto opened = open_regular(path, st); !opened) return std::unexpected(opened.error());
   return {};
 }
 

@@ -7,29 +7,12 @@
 
 namespace tintra::render {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::uint32_t Colour::parse(std::string_view text) {
   if (text.empty()) return 0;
-  while (!text.empty() && text.front() == '#')
-    text.remove_prefix(1);
-  if (text.size() != 6) return UNREADABLE;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    const int digit = hex_value(c);
-    if (digit < 0) return UNREADABLE;
-    value = value << 4 | std::uint32_t(digit);
-  }
-  return SET | value;
+  const std::optional<core::Rgb> rgb = core::parse_rgb(text);
+  if (!rgb) return UNREADABLE;
+  const auto channel = [](double c) { return static_cast<std::uint32_t>(c); };
+  return SET | channel(rgb->red) << 16 | channel(rgb->green) << 8 | channel(rgb->blue);
 }
 
 std::string Colour::text() const {
