@@ -1,7 +1,7 @@
 // A push into a large kitty configuration: how often the push reads the file and how much memory
 // it holds beyond the file itself. Both are reported as multiples of the file's size: "reads" is
 // the bytes the process read (from /proc/self/io) over the size, "peak_x" the most heap the push
-// held at once over the size.
+// held at once over the size. A program of its own, as it counts every allocation.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ std::atomic<std::size_t> peak{0};
 void* counted(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
-  const std::size_t now = held.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) +
-                          malloc_usable_size(p);
+  const std::size_t now =
+      held.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
   std::size_t top = peak.load(std::memory_order_relaxed);
   while (now > top && !peak.compare_exchange_weak(top, now, std::memory_order_relaxed)) {
   }

@@ -3,8 +3,8 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/slots.hpp"
 #include "library/env.hpp"
