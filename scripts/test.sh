@@ -11,7 +11,7 @@ cmake --build "$root/build/test"
 # with the benchmarks, which must keep compiling. Warnings are errors in both builds here (and
 # only here), and the install rule must put the binary where packagers expect it.
 bash "$root/scripts/build-release.sh" -DTINTRA_BENCH=ON -DTINTRA_WERROR=ON
-cmake --build "$root/build/release" --target tintra_bench
+cmake --build "$root/build/release" --target tintra_bench tintra_push_bench
 staging="$(mktemp -d)"
 trap 'rm -rf "$staging"' EXIT
 cmake --install "$root/build/release" --prefix "$staging" >/dev/null

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -564,16 +565,40 @@ core::SlotMap read_text(std::string_view text) {
 }
 
 std::string write_text(std::string_view text, const core::Slots& slots) {
-  auto lines = base::split_raw(text);
-  const auto entries = toml_entries(base::split_lines(text));
-  // Right to left, so that each span still points where the value stood in the line as read.
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    const std::string& value = slots[core::index_of(entry->slot)];
-    auto& body = lines[entry->line].body;
-    body = base::splice_line(body, entry->start, entry->end,
-                             entry->quoted ? "\"" + value + "\"" : value);
+  const auto lines = base::split_lines(text);
+  const auto entries = toml_entries(lines);
+  // The new bodies of the lines that hold entries (entries come in line order); every other byte
+  // is copied from the text into one string of the exact size.
+  std::vector<std::pair<std::size_t, std::string>> bodies;
+  std::size_t size = text.size();
+  for (std::size_t first = 0; first < entries.size();) {
+    const std::size_t line = entries[first].line;
+    std::size_t last = first;
+    while (last < entries.size() && entries[last].line == line)
+      ++last;
+    std::string body(lines[line]);
+    // Right to left, so that each span still points where the value stood in the line as read.
+    for (std::size_t k = last; k-- > first;) {
+      const Entry& entry = entries[k];
+      const std::string& value = slots[core::index_of(entry.slot)];
+      body = base::splice_line(body, entry.start, entry.end,
+                               entry.quoted ? "\"" + value + "\"" : value);
+    }
+    size = size - lines[line].size() + body.size();
+    bodies.emplace_back(line, std::move(body));
+    first = last;
   }
-  return base::join(lines);
+  std::string out;
+  out.reserve(size);
+  std::size_t copied = 0;
+  for (const auto& [line, body] : bodies) {
+    const auto at = static_cast<std::size_t>(lines[line].data() - text.data());
+    out.append(text.substr(copied, at - copied));
+    out += body;
+    copied = at + lines[line].size();
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 std::string insert_text(std::string_view text, const base::Missing& missing) {

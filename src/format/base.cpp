@@ -1,6 +1,7 @@
 #include "format/base.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/text.hpp"
 
@@ -13,8 +14,10 @@ struct Piece {
   std::string_view end;
 };
 
-std::vector<Piece> pieces(std::string_view text) {
-  std::vector<Piece> out;
+// Calls `visit` with each line of the text in order, without collecting them: a large
+// configuration is never held a second time as a list of lines.
+template <class Visit>
+void each_piece(std::string_view text, Visit visit) {
   std::size_t at = 0;
   while (true) {
     const std::size_t lf = text.find('\n', at);
@@ -25,13 +28,29 @@ std::vector<Piece> pieces(std::string_view text) {
       body.remove_suffix(1);
       ++end_len;
     }
-    out.push_back({body, text.substr(at + body.size(), end_len)});
+    visit(Piece{body, text.substr(at + body.size(), end_len)});
     if (last) break;
     at = lf + 1;
     // A final line feed closes the last line; it does not open an empty one.
     if (at == text.size()) break;
   }
-  return out;
+}
+
+// Where a line's body starts in the text it was cut from.
+std::size_t offset_in(std::string_view text, std::string_view body) {
+  return static_cast<std::size_t>(body.data() - text.data());
+}
+
+// The rewritten body of a colour line whose value differs from its slot's, else nothing.
+std::optional<std::string> rewritten(std::string_view body, const core::Slots& slots,
+                                     Matcher matcher) {
+  const auto match = matcher(body);
+  if (!match) return std::nullopt;
+  const auto slot = core::find_slot(match->key);
+  if (!slot) return std::nullopt;
+  std::string spliced = splice_line(body, match->start, match->end, slots[*slot]);
+  if (spliced == body) return std::nullopt;
+  return spliced;
 }
 
 // Character boundaries for splicing: a valid multi-byte sequence is never cut, while each byte
@@ -53,16 +72,15 @@ Span widen_to_chars(std::string_view line, std::size_t start, std::size_t end) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> out;
-  for (const auto& piece : pieces(text))
-    out.push_back(piece.body);
+  each_piece(text, [&](Piece piece) { out.push_back(piece.body); });
   return out;
 }
 
 std::vector<Line> split_raw(std::string_view text) {
   std::vector<Line> out;
-  for (const auto& piece : pieces(text)) {
+  each_piece(text, [&](Piece piece) {
     out.push_back({std::string(piece.body), std::string(piece.end)});
-  }
+  });
   return out;
 }
 
@@ -122,30 +140,41 @@ std::string format_normalize_hex(std::string_view text) {
 
 core::SlotMap read_flat(std::string_view text, Matcher matcher) {
   core::SlotMap map;
-  for (const auto line : split_lines(text)) {
+  each_piece(text, [&](Piece piece) {
+    const std::string_view line = piece.body;
     if (const auto match = matcher(line)) {
       map.insert_or_assign(
           match->key, format_normalize_hex(line.substr(match->start, match->end - match->start)));
     }
-  }
+  });
   return map;
 }
 
 std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher) {
-  auto lines = split_raw(text);
+  // Two passes, the first only measuring, so that the new text is one string of its exact size:
+  // a rewrite holds the old and the new text and nothing else of the file's size.
+  std::size_t size = text.size();
   bool changed = false;
-  for (auto& line : lines) {
-    const auto match = matcher(line.body);
-    if (!match) continue;
-    const auto slot = core::find_slot(match->key);
-    if (!slot) continue;
-    std::string spliced = splice_line(line.body, match->start, match->end, slots[*slot]);
-    if (spliced != line.body) {
-      line.body = std::move(spliced);
+  each_piece(text, [&](Piece piece) {
+    if (const auto line = rewritten(piece.body, slots, matcher)) {
+      size = size - piece.body.size() + line->size();
       changed = true;
     }
-  }
-  return changed ? join(lines) : std::string(text);
+  });
+  if (!changed) return std::string(text);
+  std::string out;
+  out.reserve(size);
+  std::size_t copied = 0;
+  each_piece(text, [&](Piece piece) {
+    const auto line = rewritten(piece.body, slots, matcher);
+    if (!line) return;
+    const std::size_t at = offset_in(text, piece.body);
+    out.append(text.substr(copied, at - copied));
+    out += *line;
+    copied = at + piece.body.size();
+  });
+  out.append(text.substr(copied));
+  return out;
 }
 
 std::string splice_line(std::string_view line, std::size_t start, std::size_t end,
@@ -163,25 +192,39 @@ std::string splice_line(std::string_view line, std::size_t start, std::size_t en
 std::string insert_after_last(std::string_view text, Matcher matcher,
                               const std::vector<std::string>& new_lines) {
   if (new_lines.empty()) return std::string(text);
-  const std::string eol(line_end_for(text));
-  std::vector<Line> lines;
-  std::size_t after = 0;
+  const std::string_view eol = line_end_for(text);
+  // The new lines go before the line after the last accepted one; after the last line of the
+  // text, which then gets a line end of its own when it lacks one, when that is the last
+  // accepted line or there is none.
+  std::size_t at = text.size();
+  std::string_view last_end;
   if (!text.empty()) {
-    lines = split_raw(text);
-    after = lines.size();
-    for (std::size_t i = lines.size(); i-- > 0;) {
-      if (matcher(lines[i].body)) {
-        after = i + 1;
-        break;
-      }
-    }
-    if (after == lines.size()) close_last(lines, eol);
+    each_piece(text, [&](Piece piece) {
+      if (matcher(piece.body)) at = offset_in(text, piece.end) + piece.end.size();
+      last_end = piece.end;
+    });
   }
-  std::vector<Line> added;
+  std::string closing;
+  if (!text.empty() && at == text.size()) {
+    if (last_end.empty()) {
+      closing = eol;
+    } else if (last_end.back() != '\n') {
+      closing = "\n";
+    }
+  }
+  std::size_t size = text.size() + closing.size();
   for (const auto& line : new_lines)
-    added.push_back({line, eol});
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), added.begin(), added.end());
-  return join(lines);
+    size += line.size() + eol.size();
+  std::string out;
+  out.reserve(size);
+  out.append(text.substr(0, at));
+  out += closing;
+  for (const auto& line : new_lines) {
+    out += line;
+    out += eol;
+  }
+  out.append(text.substr(at));
+  return out;
 }
 
 std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,

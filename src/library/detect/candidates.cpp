@@ -11,6 +11,7 @@
 
 #include "core/text.hpp"
 #include "library/backend.hpp"
+#include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
 #include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
@@ -34,7 +35,29 @@ using tintra::format::FORMAT_NAMES;
 using tintra::format::is_format_word;
 
 bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
-  return !ops.read(format, path).empty();
+  return !read_colours(ops, format, path).empty();
+}
+
+// The files a configuration includes, on the bytes `ops.files` keeps when set.
+std::vector<std::string> chain_of(const StubOps& ops, std::string_view format,
+                                  std::string_view root) {
+  if (ops.files != nullptr) {
+    const auto scanner = include_scanner(format);
+    if (!scanner) return {};
+    return follow_chain(root, *scanner,
+                        [&](std::string_view path) { return ops.files->bytes(path); });
+  }
+  const auto reader = include_reader(format);
+  return reader ? follow_chain(root, *reader) : std::vector<std::string>{};
+}
+
+// The theme file of a Ghostty configuration, its theme line read from `ops.files` when set.
+std::optional<std::string> theme_file_of(const StubOps& ops, std::string_view config,
+                                         const EnvLookup& env) {
+  if (ops.files == nullptr) return ghostty_theme_file(config, env);
+  const std::string* bytes = ops.files->bytes(config);
+  if (bytes == nullptr) return std::nullopt;
+  return ghostty_theme_file_named(ghostty_theme_names_in(*bytes), env);
 }
 
 // The file an environment variable leads to: the row's file name in the directory it names, or
@@ -71,20 +94,24 @@ std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_
   const auto passed_over = [&](std::string_view file) {
     return skip_system && is_system_path(file);
   };
-  if (const auto reader = include_reader(format)) {
-    for (std::string& file : follow_chain(candidate, *reader)) {
-      if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
-    }
+  for (std::string& file : chain_of(ops, format, candidate)) {
+    if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
   }
   std::string own = candidate;
   if (format == "ghostty") {
-    if (auto theme = ghostty_theme_file(candidate, env)) own = std::move(*theme);
+    if (auto theme = theme_file_of(ops, candidate, env)) own = std::move(*theme);
   }
   if (!passed_over(own) && holds(ops, format, own)) return own;
   return std::nullopt;
 }
 
 }  // namespace
+
+core::SlotMap read_colours(const StubOps& ops, std::string_view format, std::string_view path) {
+  if (ops.files == nullptr) return ops.read(format, path);
+  const std::string* bytes = ops.files->bytes(path);
+  return bytes ? colours_in_bytes(format, *bytes) : core::SlotMap{};
+}
 
 std::string default_config_path(std::string_view format, const EnvLookup& env) {
   std::string rel;
@@ -137,7 +164,7 @@ std::optional<std::string> infer_format(const StubOps& ops, std::string_view pat
   bool tie = false;
   for (const std::string_view format : FORMAT_NAMES) {
     // Every key counts, also those that are no slot names (a kitty color16 line).
-    const std::size_t count = ops.read(format, path).size();
+    const std::size_t count = read_colours(ops, format, path).size();
     if (count > best_count) {
       best = std::string(format);
       best_count = count;
@@ -152,13 +179,11 @@ std::optional<std::string> infer_format(const StubOps& ops, std::string_view pat
 bool config_holds_colours(const StubOps& ops, std::string_view format, std::string_view path,
                           const EnvLookup& env) {
   if (holds(ops, format, path)) return true;
-  if (const auto reader = include_reader(format)) {
-    for (const std::string& file : follow_chain(path, *reader)) {
-      if (holds(ops, format, file)) return true;
-    }
+  for (const std::string& file : chain_of(ops, format, path)) {
+    if (holds(ops, format, file)) return true;
   }
   if (format != "ghostty") return false;
-  const auto theme = ghostty_theme_file(path, env);
+  const auto theme = theme_file_of(ops, path, env);
   return theme && holds(ops, format, *theme);
 }
 

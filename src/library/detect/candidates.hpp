@@ -34,17 +34,25 @@ struct RootedResolution {
   std::optional<std::string> config;
 };
 
+class FileCache;
+
 // The back end's read-only operations as values, so that the searches are compiled once.
 struct StubOps {
   std::vector<std::string> (*default_paths)(std::string_view format);
   core::SlotMap (*read)(std::string_view format, std::string_view path);
   std::span<const tintra::format::EnvEntry> (*env_table)(std::string_view format);
+  // When set, every file is read once through it, and the format's reader finds the colours in
+  // the bytes it keeps, in place of `read`: a push then reads each file once.
+  FileCache* files;
 };
 
 template <format::FormatStub B>
 constexpr StubOps ops_of() {
-  return {&B::default_paths, &B::read, &B::env_table};
+  return {&B::default_paths, &B::read, &B::env_table, nullptr};
 }
+
+// The colours the back end finds in the file: through `ops.files` when set, else `ops.read`.
+core::SlotMap read_colours(const StubOps& ops, std::string_view format, std::string_view path);
 
 // Where a new configuration of the format goes: under the configuration home, never tested.
 std::string default_config_path(std::string_view format, const EnvLookup& env = process_env);

@@ -127,10 +127,28 @@ std::string ghostty_resources_dir(const EnvLookup& env) {
 std::vector<std::string> ghostty_theme_names(std::string_view config) {
   const auto bytes = backend::read_file(config);
   if (!bytes) return {};
-  const std::vector<std::string> lines = split_lf(*bytes);
-  const auto last = last_theme_line(lines);
-  if (!last) return {};
-  const std::string value = text::lossy(slice(lines[last->index], last->found.value));
+  return ghostty_theme_names_in(*bytes);
+}
+
+std::vector<std::string> ghostty_theme_names_in(std::string_view bytes) {
+  // The last theme line, found line by line without splitting the whole file: a configuration
+  // may be large.
+  std::string_view last;
+  std::optional<Assignment> found;
+  for (std::string_view rest = bytes;;) {
+    const std::size_t lf = rest.find('\n');
+    const std::string_view line = rest.substr(0, lf);
+    if (!is_ghostty_comment(line)) {
+      if (auto assignment = match_assignment(line, "theme")) {
+        last = line;
+        found = assignment;
+      }
+    }
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  if (!found) return {};
+  const std::string value = text::lossy(slice(last, found->value));
   if (value.empty()) return {};
   std::string_view rest = value;
   for (;;) {
@@ -160,7 +178,12 @@ std::vector<std::string> split_theme_value(std::string_view value) {
 }
 
 std::optional<std::string> ghostty_theme_file(std::string_view config, const EnvLookup& env) {
-  for (const std::string& name : ghostty_theme_names(config)) {
+  return ghostty_theme_file_named(ghostty_theme_names(config), env);
+}
+
+std::optional<std::string> ghostty_theme_file_named(const std::vector<std::string>& names,
+                                                    const EnvLookup& env) {
+  for (const std::string& name : names) {
     if (auto file = resolve_name(name, env)) return file;
   }
   return std::nullopt;
@@ -168,6 +191,12 @@ std::optional<std::string> ghostty_theme_file(std::string_view config, const Env
 
 std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,
                                                            std::string_view theme) {
+  return ensure_theme_pointer(config, theme, nullptr);
+}
+
+std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,
+                                                           std::string_view theme,
+                                                           const std::string* bytes) {
   if (is_system_path(config)) {
     return std::unexpected(FsError{std::errc::permission_denied,
                                    fmt::format("refusing to write system path: {}", config)});
@@ -176,8 +205,12 @@ std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view conf
     return std::unexpected(
         FsError{std::errc::invalid_argument, fmt::format("not a usable theme name: '{}'", theme)});
   }
-  const auto bytes = backend::read_file(config);
-  if (!bytes) return std::unexpected(bytes.error());
+  std::expected<std::string, FsError> read;
+  if (bytes == nullptr) {
+    read = backend::read_file(config);
+    if (!read) return std::unexpected(read.error());
+    bytes = &*read;
+  }
   auto [updated, status] = pointed(*bytes, theme);
   if (status == PointerStatus::Unchanged) return status;
   if (auto written = backend::rewrite_file(config, updated); !written) {

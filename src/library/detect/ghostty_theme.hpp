@@ -29,6 +29,9 @@ std::string ghostty_resources_dir(const EnvLookup& env = process_env);
 // none for an unreadable file, no theme line or an empty value.
 std::vector<std::string> ghostty_theme_names(std::string_view config);
 
+// The same names in a configuration's bytes already read.
+std::vector<std::string> ghostty_theme_names_in(std::string_view bytes);
+
 // The names of a light/dark value: its comma-separated parts without "light:"/"dark:", empty ones
 // dropped.
 std::vector<std::string> split_theme_value(std::string_view value);
@@ -39,11 +42,20 @@ std::vector<std::string> split_theme_value(std::string_view value);
 std::optional<std::string> ghostty_theme_file(std::string_view config,
                                               const EnvLookup& env = process_env);
 
+// The same for names already read from a theme line.
+std::optional<std::string> ghostty_theme_file_named(const std::vector<std::string>& names,
+                                                    const EnvLookup& env = process_env);
+
 // Makes the file's last theme line name the theme, rewriting its value in place (quotes, spacing,
 // comment and line end kept) or appending a line (with CRLF in a CRLF file). Refuses a system path
 // (permission denied) and a theme that cannot stand in the line (invalid argument); a missing file
 // is an error, never created.
 std::expected<PointerStatus, format::FsError> ensure_theme_pointer(std::string_view config,
                                                                    std::string_view theme);
+
+// The same on the file's bytes already read (nullptr: read them here).
+std::expected<PointerStatus, format::FsError> ensure_theme_pointer(std::string_view config,
+                                                                   std::string_view theme,
+                                                                   const std::string* bytes);
 
 }  // namespace tintra::library::detect

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 
@@ -28,19 +29,42 @@ constexpr bool is_quote(char c) {
   return c == '"' || c == '\'';
 }
 
-// The file's lines split on line feeds, one carriage return before each dropped.
-std::vector<std::string_view> lines_of(std::string_view bytes) {
-  std::vector<std::string_view> out;
-  while (!bytes.empty()) {
-    const std::size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.push_back(line);
-    if (lf == std::string_view::npos) break;
-    bytes.remove_prefix(lf + 1);
-  }
-  return out;
-}
+// The file's lines split on line feeds, one carriage return before each dropped; walked as they
+// are asked for, so that a large file is never held again as a list of its lines.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
+
+  class iterator {
+   public:
+    explicit iterator(std::string_view rest) : rest_(rest) { take(); }
+    std::string_view operator*() const { return line_; }
+    iterator& operator++() {
+      take();
+      return *this;
+    }
+    bool operator==(std::default_sentinel_t) const { return done_; }
+
+   private:
+    void take() {
+      done_ = rest_.empty();
+      if (done_) return;
+      const std::size_t lf = rest_.find('\n');
+      line_ = rest_.substr(0, lf);
+      if (line_.ends_with('\r')) line_.remove_suffix(1);
+      rest_.remove_prefix(lf == std::string_view::npos ? rest_.size() : lf + 1);
+    }
+    std::string_view rest_;
+    std::string_view line_;
+    bool done_ = false;
+  };
+
+  iterator begin() const { return iterator(bytes_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  std::string_view bytes_;
+};
 
 // A directive's path: "~" expanded, then taken under the including file's directory.
 std::string resolve(std::string_view dir, std::string_view written) {
@@ -57,7 +81,9 @@ std::string identity(std::string_view path) {
   return absolute_lexical(path);
 }
 
-void walk(std::string_view file, IncludeReader reader, int depth,
+// `reader` gives the files one file includes directly.
+template <class Reader>
+void walk(std::string_view file, const Reader& reader, int depth,
           std::unordered_set<std::string>& seen, std::vector<std::string>& chain) {
   if (depth > MAX_DEPTH) return;
   for (std::string& include : reader(file)) {
@@ -205,6 +231,18 @@ std::vector<std::string> follow_chain(std::string_view root, IncludeReader reade
   return chain;
 }
 
+std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
+                                      const KeptBytes& bytes) {
+  const auto reader = [&](std::string_view path) {
+    const std::string* kept = bytes(path);
+    return kept ? scanner(path, *kept) : std::vector<std::string>{};
+  };
+  std::unordered_set<std::string> seen{identity(root)};
+  std::vector<std::string> chain;
+  walk(root, reader, 0, seen, chain);
+  return chain;
+}
+
 std::optional<IncludeReader> include_reader(std::string_view format) {
   if (format == "kitty") return &kitty_direct_includes;
   if (format == "ghostty") return &ghostty_direct_includes;
@@ -239,8 +277,8 @@ std::optional<IncludeScanner> include_scanner(std::string_view format) {
   return std::nullopt;
 }
 
-void walk_chain(std::string_view format, const std::vector<std::string>& roots, ReadBytes read,
-                const VisitFile& visit) {
+void walk_chain(std::string_view format, const std::vector<std::string>& roots,
+                const TakeBytes& read, const VisitFile& visit) {
   const auto scanner = include_scanner(format);
   std::unordered_set<std::string> seen;
   const auto walk_file = [&](const auto& self, std::string path, int depth) -> void {
@@ -261,7 +299,7 @@ void walk_chain(std::string_view format, const std::vector<std::string>& roots, 
 std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (std::string_view line : lines_of(bytes)) {
+  for (std::string_view line : Lines(bytes)) {
     line = text::trim(line);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t space = find_space(line);
@@ -285,7 +323,7 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
 std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (const std::string_view line : lines_of(bytes)) {
+  for (const std::string_view line : Lines(bytes)) {
     if (is_ghostty_comment(line)) continue;
     const auto found = match_assignment(line, "config-file");
     if (!found) continue;
@@ -309,7 +347,7 @@ std::vector<std::string> alacritty_imports_in(std::string_view path, std::string
   std::string table;
   std::optional<std::string> pending;
   BracketDepth depth;
-  for (std::string_view line : lines_of(bytes)) {
+  for (std::string_view line : Lines(bytes)) {
     line = line.substr(0, scan_unquoted(line, [&](std::size_t i) { return line[i] == '#'; }));
     line = text::trim(line);
     if (pending) {

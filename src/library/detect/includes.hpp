@@ -49,6 +49,17 @@ std::optional<IncludeScanner> include_scanner(std::string_view format);
 // The bytes of a file, or why they cannot be had.
 using ReadBytes = std::expected<std::string, format::FsError> (*)(std::string_view path);
 
+// The same with state of its own, such as a cache that hands over the bytes it read.
+using TakeBytes = std::function<std::expected<std::string, format::FsError>(std::string_view path)>;
+
+// The bytes of a file that someone else keeps, or nullptr when it cannot be read.
+using KeptBytes = std::function<const std::string*(std::string_view path)>;
+
+// `follow_chain` on bytes already read: each file's directives are found by the scanner in the
+// bytes `bytes` gives, so that no file is read here.
+std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
+                                      const KeptBytes& bytes);
+
 // Called once for each file of a walk, with its bytes to keep.
 using VisitFile = std::function<void(std::string path, std::string bytes)>;
 
@@ -57,8 +68,8 @@ using VisitFile = std::function<void(std::string path, std::string bytes)>;
 // bytes to `visit` after its directives are taken: each file is held once, by the visitor. A file
 // reached twice (by its canonical path) is visited once; a file that cannot be read is passed
 // over. Without a scanner for the format only the roots are visited.
-void walk_chain(std::string_view format, const std::vector<std::string>& roots, ReadBytes read,
-                const VisitFile& visit);
+void walk_chain(std::string_view format, const std::vector<std::string>& roots,
+                const TakeBytes& read, const VisitFile& visit);
 
 // Byte offsets [begin, end) into a line.
 struct Span {

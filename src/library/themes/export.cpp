@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "library/backend.hpp"
+#include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
@@ -59,7 +60,10 @@ std::string ghostty_template() {
 }
 
 std::optional<std::string> dangling_pointer(const std::string& main_config) {
-  const auto names = detect::ghostty_theme_names(main_config);
+  return dangling_name(detect::ghostty_theme_names(main_config));
+}
+
+std::optional<std::string> dangling_name(const std::vector<std::string>& names) {
   if (names.empty()) return std::nullopt;
   if (backend::is_regular_file(detect::join(detect::ghostty_themes_dir(), names.front()))) {
     return std::nullopt;
@@ -86,8 +90,9 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   if (auto written = write_theme_file(ops, *path, colours); !written) {
     return fail(result, fmt::format("ghostty: {}: {}", main, written.error().message));
   }
-  const core::SlotMap inline_colours = ops.stub.read("ghostty", main);
-  const auto status = detect::ensure_theme_pointer(main, theme);
+  const core::SlotMap inline_colours = detect::read_colours(ops.stub, "ghostty", main);
+  const auto status = detect::ensure_theme_pointer(
+      main, theme, ops.stub.files != nullptr ? ops.stub.files->bytes(main) : nullptr);
   if (!status) return fail(result, fmt::format("ghostty: {}: {}", main, status.error().message));
 
   result.lines.push_back(fmt::format("ghostty: exported {}", *path));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/slots.hpp"
 #include "library/env.hpp"
@@ -24,6 +25,9 @@ std::string ghostty_template();
 // The first name of the main configuration's theme line when the user's Ghostty themes directory
 // holds no regular file of that name (an absolute name stands for itself); else nothing.
 std::optional<std::string> dangling_pointer(const std::string& main_config);
+
+// The same for the names of a theme line already read.
+std::optional<std::string> dangling_name(const std::vector<std::string>& names);
 
 // The export step of a push: writes the theme file atomically from the template, points the main
 // configuration's theme line at it, and reports into `result` (the exported file, the theme

@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "library/backend.hpp"
+#include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
 #include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
@@ -45,11 +46,29 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // The file that the first name of the main configuration's theme line leads to in the user's
 // themes directory; an absolute name stands for itself.
-std::optional<std::string> named_theme_path(const std::optional<std::string>& main_config) {
-  if (!main_config) return std::nullopt;
-  const auto names = detect::ghostty_theme_names(*main_config);
+std::optional<std::string> named_theme_path(const std::vector<std::string>& names) {
   if (names.empty()) return std::nullopt;
   return detect::join(detect::ghostty_themes_dir(), names.front());
+}
+
+// The names of the main configuration's theme line, its bytes read through the push's cache.
+std::vector<std::string> theme_names(detect::FileCache& files,
+                                     const std::optional<std::string>& main_config) {
+  if (!main_config) return {};
+  const std::string* bytes = files.bytes(*main_config);
+  return bytes ? detect::ghostty_theme_names_in(*bytes) : std::vector<std::string>{};
+}
+
+// `export_or_edit` with the main configuration's theme line already read.
+bool export_or_edit_named(std::string_view format, const std::string& colour_file,
+                          const std::optional<std::string>& theme,
+                          const std::optional<std::string>& main_config,
+                          const std::vector<std::string>& names, bool native, bool in_place) {
+  if (format != "ghostty" || in_place || !theme) return false;
+  if (!main_config || native) return true;
+  const auto named = named_theme_path(names);
+  if (!named) return false;
+  return same_file(colour_file, *named) || same_file(colour_file, *main_config);
 }
 
 // The target list, or the message that ends the push before anything is written.
@@ -89,25 +108,25 @@ struct ChainFile {
 
 // The slot colours a text sets; keys that are no slot names are dropped.
 core::SlotMap slot_colours(const tintra::format::Format& record, std::string_view bytes) {
-  core::SlotMap colours = core::text::is_valid_utf8(bytes)
-                              ? record.read_text(bytes)
-                              : record.read_text(backend::read_text_lossy(bytes));
+  core::SlotMap colours = detect::colours_in_bytes(record.name, bytes);
   std::erase_if(colours, [](const auto& entry) { return !core::find_slot(entry.first); });
   return colours;
 }
 
-// The file that holds the colours, then the configuration and its chain, each read once and its
-// rewrite computed at once, so that no more than one file's old and new text are held twice.
-// The file that holds the colours comes first when it can be read; it is written even where
-// other system files are not, as the resolution vouched for it.
-std::vector<ChainFile> read_chain(const PushOps& ops, const std::string& format,
+// The file that holds the colours, then the configuration and its chain, each taken from the
+// cache (read now if the resolution did not) and its rewrite computed at once, so that no more
+// than one file's old and new text are held at a time. The file that holds the colours comes
+// first when it can be read; it is written even where other system files are not, as the
+// resolution vouched for it.
+std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::string& format,
                                   const std::string& file, const std::optional<std::string>& config,
                                   const core::Slots& slots) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   std::vector<ChainFile> files;
   std::vector<std::string> roots{file};
   if (config) roots.push_back(*config);
-  detect::walk_chain(format, roots, ops.read_file, [&](std::string path, std::string bytes) {
+  const auto take = [&](std::string_view path) { return files_read.take(path); };
+  detect::walk_chain(format, roots, take, [&](std::string path, std::string bytes) {
     ChainFile one;
     one.colours = slot_colours(record, bytes);
     one.writable = path == file || !detect::is_system_path(path);
@@ -191,9 +210,9 @@ class Push {
   PushResult take() { return std::move(result_); }
 
  private:
-  void edit_in_place(const std::string& format, const std::string& file,
+  void edit_in_place(detect::FileCache& files, const std::string& format, const std::string& file,
                      const std::optional<std::string>& config,
-                     const std::optional<std::string>& main_config);
+                     const std::vector<std::string>& main_names);
   void missing_keys(const std::string& format, ChainFile& own,
                     const std::vector<std::string>& missing);
   void fail(std::string line) {
@@ -218,18 +237,24 @@ void Push::target(const std::optional<std::string>& entry) {
       entry ? std::optional<std::string_view>(*entry) : std::nullopt;
   const std::optional<std::string_view> config =
       options_.config ? std::optional<std::string_view>(*options_.config) : std::nullopt;
-  detect::RootedResolution rooted =
-      detect::resolve_rooted_for_push(ops_.stub, format, config, env_);
+  // Every file this target looks at is read once, here; the cache ends with the target, so that
+  // no file outlives the target that read it.
+  detect::FileCache files(ops_.read_file);
+  PushOps ops = ops_;
+  ops.stub.files = &files;
+  detect::RootedResolution rooted = detect::resolve_rooted_for_push(ops.stub, format, config, env_);
   detect::Resolution& resolution = rooted.resolution;
   const std::string label = entry.value_or("terminal");
 
   std::optional<std::string> main_config;
   bool main_asked = false;
   std::optional<std::string> dangling;
+  std::vector<std::string> main_names;
   if (!entry || *entry == "ghostty") {
-    main_config = detect::ghostty_main_config(ops_.stub, config, env_);
+    main_config = detect::ghostty_main_config(ops.stub, config, env_);
     main_asked = true;
-    if (main_config) dangling = dangling_pointer(*main_config);
+    main_names = theme_names(files, main_config);
+    if (main_config) dangling = dangling_name(main_names);
   }
 
   if (!resolution.format || !resolution.path) {
@@ -257,21 +282,22 @@ void Push::target(const std::optional<std::string>& entry) {
   const std::string& resolved_format = *resolution.format;
   const std::string& file = *resolution.path;
   if (resolved_format == "ghostty" && !main_asked) {
-    main_config = detect::ghostty_main_config(ops_.stub, config, env_);
+    main_config = detect::ghostty_main_config(ops.stub, config, env_);
+    main_names = theme_names(files, main_config);
   }
-  if (export_or_edit(resolved_format, file, options_.theme, main_config, options_.ghostty_native,
-                     options_.ghostty_in_place)) {
+  if (export_or_edit_named(resolved_format, file, options_.theme, main_config, main_names,
+                           options_.ghostty_native, options_.ghostty_in_place)) {
     if (!options_.theme) core::broken_invariant("export needs a name");
-    return export_ghostty_native(ops_, *options_.theme, colours_, main_config, dangling, result_,
+    return export_ghostty_native(ops, *options_.theme, colours_, main_config, dangling, result_,
                                  env_);
   }
-  edit_in_place(resolved_format, file, rooted.config, main_config);
+  edit_in_place(files, resolved_format, file, rooted.config, main_names);
 }
 
-void Push::edit_in_place(const std::string& format, const std::string& file,
-                         const std::optional<std::string>& config,
-                         const std::optional<std::string>& main_config) {
-  std::vector<ChainFile> files = read_chain(ops_, format, file, config, slots_);
+void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
+                         const std::string& file, const std::optional<std::string>& config,
+                         const std::vector<std::string>& main_names) {
+  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots_);
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
@@ -280,7 +306,7 @@ void Push::edit_in_place(const std::string& format, const std::string& file,
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
   // themes directory.
-  const auto named = format == "ghostty" ? named_theme_path(main_config) : std::nullopt;
+  const auto named = format == "ghostty" ? named_theme_path(main_names) : std::nullopt;
   for (const ChainFile& one : files) {
     if (!one.writable) continue;
     const bool names_theme_file = named && named->starts_with('/') && same_file(*named, one.path);
@@ -367,9 +393,8 @@ bool export_or_edit(std::string_view format, const std::string& colour_file,
                     const std::optional<std::string>& main_config, bool native, bool in_place) {
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
-  const auto named = named_theme_path(main_config);
-  if (!named) return false;
-  return same_file(colour_file, *named) || same_file(colour_file, *main_config);
+  return export_or_edit_named(format, colour_file, theme, main_config,
+                              detect::ghostty_theme_names(*main_config), native, in_place);
 }
 
 std::optional<std::string> foreign_theme(const std::string& file,
@@ -415,7 +440,8 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
         fmt::format("unknown format '{}' (choose from {})", format, format_list()));
   }
   const core::Slots slots = backend::to_slots(colours);
-  std::vector<ChainFile> files = read_chain(ops, format, file, config, slots);
+  detect::FileCache files_read(ops.read_file);
+  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots);
   if (!files.front().writable) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);

@@ -55,6 +55,24 @@ struct BrokenDisk {
   }
 };
 
+// A read seam that serves configurations from memory and counts every asking; the files on disk
+// stay empty, so a push that read a file past the seam would find no colours in it.
+struct ServedFiles {
+  static inline std::map<std::string, std::string, std::less<>> files;
+  static inline std::map<std::string, int, std::less<>> reads;
+  static std::expected<std::string, format::FsError> read(std::string_view path) {
+    ++reads[std::string(path)];
+    const auto found = files.find(path);
+    if (found == files.end()) return std::unexpected(format::system_error(ENOENT));
+    return found->second;
+  }
+  static PushOps ops() {
+    PushOps ops = push_ops_of<backend::RealBackend>();
+    ops.read_file = &read;
+    return ops;
+  }
+};
+
 // Theme Day: every slot its own colour, palette-N "#1000NN" and the named slots "#2000NN".
 core::SlotMap day() {
   core::SlotMap out;
@@ -445,6 +463,37 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
              "kitty: not carried by this config: cursor-text"}));
   EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
   expect_pushed(kitty(), tintra::format::kitty::read_text);
+}
+
+TEST_F(PushTest, EveryFileOfAPushIsReadOnceThroughTheReadSeam) {
+  // Ghostty's colours come from the theme file its theme line names (an export); kitty's from a
+  // file its configuration includes; Alacritty's from its own file.
+  const std::string night = home.config() + "/ghostty/themes/Night";
+  const std::string colours = home.config() + "/kitty/colors.conf";
+  ServedFiles::files = {
+      {ghostty(), "theme = Night\nfont-size = 12\n"},
+      {night, "background = #000000\n"},
+      {kitty(), "include colors.conf\nfont_size 12\n"},
+      {colours, KITTY_ALL},
+      {alacritty(), ALACRITTY_BG},
+  };
+  ServedFiles::reads.clear();
+  for (const auto& [path, text] : ServedFiles::files)
+    write(path, "");
+
+  const PushResult result = push({.reload = false}, {}, ServedFiles::ops());
+
+  EXPECT_FALSE(result.failed) << fmt::format("{}", fmt::join(result.lines, "\n"));
+  const std::string exported = home.config() + "/ghostty/themes/Day";
+  EXPECT_EQ(result.pushed,
+            (Pushed{{"ghostty", exported}, {"kitty", colours}, {"alacritty", alacritty()}}));
+  const std::map<std::string, int, std::less<>> once = {
+      {ghostty(), 1}, {night, 1}, {kitty(), 1}, {colours, 1}, {alacritty(), 1}};
+  EXPECT_EQ(ServedFiles::reads, once);
+  // What was written is the served bytes rewritten: the disk's empty files were never read.
+  EXPECT_EQ(read(ghostty()), "theme = Day\nfont-size = 12\n");
+  EXPECT_EQ(read(colours), tintra::format::kitty::write_text(KITTY_ALL, backend::to_slots(day())));
+  EXPECT_EQ(read(kitty()), "");
 }
 
 }  // namespace
