@@ -223,7 +223,7 @@ std::expected<std::string, FsError> read_file(std::string_view path, std::size_t
   std::string out;
   // Room for the whole file at once: grown in steps, the string would pass through copies of up
   // to twice its size.
-  out.reserve(static_cast<std::size_t>(std::max<off_t>(st->st_size, 0)));
+  out.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(guard.get(), buffer, sizeof buffer);
