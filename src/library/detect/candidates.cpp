@@ -72,7 +72,7 @@ std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_
     return skip_system && is_system_path(file);
   };
   if (const auto reader = include_reader(format)) {
-    for (std::string& file : follow_chain(candidate, *reader)) {
+    for (std::string& file : follow_chain(candidate, *reader, env)) {
       if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
     }
   }
@@ -153,7 +153,7 @@ bool config_holds_colours(const StubOps& ops, std::string_view format, std::stri
                           const EnvLookup& env) {
   if (holds(ops, format, path)) return true;
   if (const auto reader = include_reader(format)) {
-    for (const std::string& file : follow_chain(path, *reader)) {
+    for (const std::string& file : follow_chain(path, *reader, env)) {
       if (holds(ops, format, file)) return true;
     }
   }

@@ -45,11 +45,12 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // The file that the first name of the main configuration's theme line leads to in the user's
 // themes directory; an absolute name stands for itself.
-std::optional<std::string> named_theme_path(const std::optional<std::string>& main_config) {
+std::optional<std::string> named_theme_path(const std::optional<std::string>& main_config,
+                                            const EnvLookup& env) {
   if (!main_config) return std::nullopt;
   const auto names = detect::ghostty_theme_names(*main_config);
   if (names.empty()) return std::nullopt;
-  return detect::join(detect::ghostty_themes_dir(), names.front());
+  return detect::join(detect::ghostty_themes_dir(env), names.front());
 }
 
 // The target list, or the message that ends the push before anything is written.
@@ -102,21 +103,24 @@ core::SlotMap slot_colours(const tintra::format::Format& record, std::string_vie
 // other system files are not, as the resolution vouched for it.
 std::vector<ChainFile> read_chain(const PushOps& ops, const std::string& format,
                                   const std::string& file, const std::optional<std::string>& config,
-                                  const core::Slots& slots) {
+                                  const core::Slots& slots, const EnvLookup& env) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   std::vector<ChainFile> files;
   std::vector<std::string> roots{file};
   if (config) roots.push_back(*config);
-  detect::walk_chain(format, roots, ops.read_file, [&](std::string path, std::string bytes) {
-    ChainFile one;
-    one.colours = slot_colours(record, bytes);
-    one.writable = path == file || !detect::is_system_path(path);
-    std::string rewritten = record.write_text(bytes, slots);
-    one.changed = rewritten != bytes;
-    one.text = one.changed ? std::move(rewritten) : std::move(bytes);
-    one.path = std::move(path);
-    files.push_back(std::move(one));
-  });
+  detect::walk_chain(
+      format, roots, ops.read_file,
+      [&](std::string path, std::string bytes) {
+        ChainFile one;
+        one.colours = slot_colours(record, bytes);
+        one.writable = path == file || !detect::is_system_path(path);
+        std::string rewritten = record.write_text(bytes, slots);
+        one.changed = rewritten != bytes;
+        one.text = one.changed ? std::move(rewritten) : std::move(bytes);
+        one.path = std::move(path);
+        files.push_back(std::move(one));
+      },
+      env);
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
@@ -229,7 +233,7 @@ void Push::target(const std::optional<std::string>& entry) {
   if (!entry || *entry == "ghostty") {
     main_config = detect::ghostty_main_config(ops_.stub, config, env_);
     main_asked = true;
-    if (main_config) dangling = dangling_pointer(*main_config);
+    if (main_config) dangling = dangling_pointer(*main_config, env_);
   }
 
   if (!resolution.format || !resolution.path) {
@@ -260,7 +264,7 @@ void Push::target(const std::optional<std::string>& entry) {
     main_config = detect::ghostty_main_config(ops_.stub, config, env_);
   }
   if (export_or_edit(resolved_format, file, options_.theme, main_config, options_.ghostty_native,
-                     options_.ghostty_in_place)) {
+                     options_.ghostty_in_place, env_)) {
     if (!options_.theme) core::broken_invariant("export needs a name");
     return export_ghostty_native(ops_, *options_.theme, colours_, main_config, dangling, result_,
                                  env_);
@@ -271,7 +275,7 @@ void Push::target(const std::optional<std::string>& entry) {
 void Push::edit_in_place(const std::string& format, const std::string& file,
                          const std::optional<std::string>& config,
                          const std::optional<std::string>& main_config) {
-  std::vector<ChainFile> files = read_chain(ops_, format, file, config, slots_);
+  std::vector<ChainFile> files = read_chain(ops_, format, file, config, slots_, env_);
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
@@ -280,12 +284,12 @@ void Push::edit_in_place(const std::string& format, const std::string& file,
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
   // themes directory.
-  const auto named = format == "ghostty" ? named_theme_path(main_config) : std::nullopt;
+  const auto named = format == "ghostty" ? named_theme_path(main_config, env_) : std::nullopt;
   for (const ChainFile& one : files) {
     if (!one.writable) continue;
     const bool names_theme_file = named && named->starts_with('/') && same_file(*named, one.path);
-    if (auto refusal =
-            foreign_theme(one.path, options_.theme, one.colours, colours_, names_theme_file)) {
+    if (auto refusal = foreign_theme(one.path, options_.theme, one.colours, colours_,
+                                     names_theme_file, env_)) {
       return fail(fmt::format("ghostty: {}", *refusal));
     }
   }
@@ -364,10 +368,11 @@ core::SlotMap push_slots(const core::SlotMap& colours) {
 
 bool export_or_edit(std::string_view format, const std::string& colour_file,
                     const std::optional<std::string>& theme,
-                    const std::optional<std::string>& main_config, bool native, bool in_place) {
+                    const std::optional<std::string>& main_config, bool native, bool in_place,
+                    const EnvLookup& env) {
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
-  const auto named = named_theme_path(main_config);
+  const auto named = named_theme_path(main_config, env);
   if (!named) return false;
   return same_file(colour_file, *named) || same_file(colour_file, *main_config);
 }
@@ -375,13 +380,14 @@ bool export_or_edit(std::string_view format, const std::string& colour_file,
 std::optional<std::string> foreign_theme(const std::string& file,
                                          const std::optional<std::string>& theme,
                                          const core::SlotMap& file_colours,
-                                         const core::SlotMap& push_colours, bool names_theme_file) {
+                                         const core::SlotMap& push_colours, bool names_theme_file,
+                                         const EnvLookup& env) {
   if (!theme) return std::nullopt;
   const std::string name = core::text::lossy(detect::file_name(file).value_or(""));
   if (name == *theme) return std::nullopt;
   if (!names_theme_file) {
     const auto dir = detect::parent(realpath(file));
-    if (!dir || !same_path(*dir, realpath(detect::ghostty_themes_dir()))) return std::nullopt;
+    if (!dir || !same_path(*dir, realpath(detect::ghostty_themes_dir(env)))) return std::nullopt;
   }
   for (const std::string_view slot : core::SLOT_NAMES) {
     const auto held = file_colours.find(slot);
@@ -409,13 +415,13 @@ std::string inserted_line(std::string_view format, std::string_view file,
 
 std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
-    const std::optional<std::string>& config, const core::SlotMap& colours) {
+    const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env) {
   if (!tintra::format::is_format_word(format)) {
     return std::unexpected(
         fmt::format("unknown format '{}' (choose from {})", format, format_list()));
   }
   const core::Slots slots = backend::to_slots(colours);
-  std::vector<ChainFile> files = read_chain(ops, format, file, config, slots);
+  std::vector<ChainFile> files = read_chain(ops, format, file, config, slots, env);
   if (!files.front().writable) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);
