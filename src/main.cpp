@@ -9,6 +9,7 @@
 #include "cli/run.hpp"
 #include "cli/write.hpp"
 #include "core/error.hpp"
+#include "library/env.hpp"
 
 namespace {
 
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    status = tintra::cli::run(args, out, err, interactive, std::nullopt);
+    // The commands see the process environment through this lookup only.
+    status =
+        tintra::cli::run(args, out, err, interactive, std::nullopt, tintra::library::process_env);
   } catch (const tintra::core::InternalError& e) {
     tintra::cli::write_line(err, e.what());
     status = 101;

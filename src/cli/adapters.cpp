@@ -30,12 +30,12 @@ std::optional<core::Slots> some_colours(const std::optional<core::SlotMap>& colo
 
 }  // namespace
 
-std::vector<std::string> provider_dirs(std::string_view format) {
+std::vector<std::string> provider_dirs(std::string_view format, const library::EnvLookup& env) {
   using library::detect::join;
   if (format == "ghostty")
-    return {join(library::detect::ghostty_resources_dir(), "themes"),
-            library::detect::ghostty_themes_dir()};
-  const std::string home = library::detect::config_home();
+    return {join(library::detect::ghostty_resources_dir(env), "themes"),
+            library::detect::ghostty_themes_dir(env)};
+  const std::string home = library::detect::config_home(env);
   if (format == "kitty")
     return {join(home, "kitty/themes"), join(home, "kitty/kitty-themes/themes")};
   if (format == "alacritty") return {join(home, "alacritty/themes")};
@@ -44,23 +44,23 @@ std::vector<std::string> provider_dirs(std::string_view format) {
 
 std::vector<std::string> CliLibrary::names() {
   std::vector<std::string> out;
-  for (library::themes::ThemeEntry& entry : library::themes::list_themes())
+  for (library::themes::ThemeEntry& entry : library::themes::list_themes(env_))
     out.push_back(std::move(entry.name));
   return out;
 }
 
 std::optional<editor::seams::LoadedTheme> CliLibrary::load(std::string_view name) {
   auto& log = records_->library_log;
-  auto loaded = library::themes::load(name);
+  auto loaded = library::themes::load(name, env_);
   if (!loaded) {
     log.push_back(std::move(loaded.error()));
     return std::nullopt;
   }
-  if (const auto state = library::themes::set_current(name); !state)
+  if (const auto state = library::themes::set_current(name, env_); !state)
     log.push_back(fmt::format("cannot write state: {}", state.error()));
   for (std::string& warning : loaded->warnings)
     log.push_back(std::move(warning));
-  const auto path = library::themes::theme_path(name);
+  const auto path = library::themes::theme_path(name, env_);
   if (!path) return std::nullopt;
   return editor::seams::LoadedTheme{to_slots(loaded->colors), core::text::lossy(*path)};
 }
@@ -69,9 +69,9 @@ std::expected<std::string, std::string> CliLibrary::create(std::string_view name
                                                            const core::Slots& slots,
                                                            bool overwrite) {
   const auto created = library::themes::create_with(name, to_slotmap(slots), std::nullopt,
-                                                    overwrite, library::themes::system_now());
+                                                    overwrite, library::themes::system_now(), env_);
   if (created) {
-    if (const auto state = library::themes::set_current(name); !state)
+    if (const auto state = library::themes::set_current(name, env_); !state)
       records_->library_log.push_back(fmt::format(
           "created {} but the state file could not be written: {}", name, state.error()));
     return core::text::lossy(*created);
@@ -91,7 +91,7 @@ std::vector<editor::seams::ImportEntry> CliImportLibrary::entries(std::string_vi
       out.push_back({name, fmt::format("{}{}", BUNDLED_PREFIX, name)});
     return out;
   }
-  const std::vector<std::string> dirs = provider_dirs(source);
+  const std::vector<std::string> dirs = provider_dirs(source, env_);
   auto listing = library::providers::list_themes(source, dirs);
   if (!listing) return out;
   // A file without colours is skipped again at every listing; the user hears of it once.

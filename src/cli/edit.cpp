@@ -32,7 +32,7 @@ editor::state::EditorState editor_state(const Target& target, const PushSpec& pu
   state.delete_overrides = delete_overrides_fn(records, push.reload, effects.reload);
   // Called only while a backup path is set, which a library theme never has.
   state.backup_hook = backup_fn();
-  state.ensure_target = ensure_target_fn(push);
+  state.ensure_target = ensure_target_fn(push, effects.env);
   if (effects.prompter) {
     state.hex_prompter = effects.prompter();
     state.name_prompter = effects.prompter();
@@ -40,7 +40,7 @@ editor::state::EditorState editor_state(const Target& target, const PushSpec& pu
   state.theme_name = target.name;
   state.push_label = push_label(target, push);
   state.target = core::text::lossy(target.path.string());
-  state.library = std::make_unique<CliLibrary>(records);
+  state.library = std::make_unique<CliLibrary>(records, effects.env);
   if (!target.name) state.backup_path = state.target;
   state.seeded = target.seeded;
   state.bundled = bundled_preload();
@@ -85,9 +85,10 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   }
   const auto records = std::make_shared<SessionRecords>();
   editor::state::EditorState state = editor_state(target, push, records, effects);
-  editor::import::ImportState imports(IMPORT_SOURCES, std::make_unique<CliImportLibrary>(records));
-  auto shell =
-      std::make_unique<app::shell::Shell>(std::move(state), std::move(imports), import_writer());
+  editor::import::ImportState imports(IMPORT_SOURCES,
+                                      std::make_unique<CliImportLibrary>(records, effects.env));
+  auto shell = std::make_unique<app::shell::Shell>(std::move(state), std::move(imports),
+                                                   import_writer(effects.env));
   shell->refresh();
   app::shell::SessionRunner run =
       runner ? std::move(*runner) : app::shell::SessionRunner(&app::shell::run);

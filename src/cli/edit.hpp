@@ -16,11 +16,11 @@ namespace tintra::cli {
 std::string push_label(const Target& target, const PushSpec& push);
 
 // Runs a full-screen edit session on the target through the runner (the terminal's own when
-// none is given) and prints its report: the lines on `out`, the push and library logs on `err`.
-// Off a terminal only writes the hint to run it in one and gives 0. Gives 1 when the terminal
-// layer failed or the last push of a library theme failed, else 0.
+// none is given) under the effects, and prints its report: the lines on `out`, the push and library
+// logs on `err`. Off a terminal only writes the hint to run it in one and gives 0. Gives 1 when the
+// terminal layer failed or the last push of a library theme failed, else 0.
 int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostream& err,
                bool interactive, std::optional<app::shell::SessionRunner> runner,
-               const SessionEffects& effects = system_effects());
+               const SessionEffects& effects);
 
 }  // namespace tintra::cli

@@ -23,51 +23,50 @@ using library::backend::RealBackend;
 
 // The configuration a push can find for the format (any format when none is given), passing
 // over system files as the push does.
-library::detect::Resolution push_resolution(std::optional<std::string_view> format) {
-  return library::detect::resolve_inner<RealBackend>(format, std::nullopt, true,
-                                                     library::process_env);
+library::detect::Resolution push_resolution(std::optional<std::string_view> format,
+                                            const library::EnvLookup& env) {
+  return library::detect::resolve_inner<RealBackend>(format, std::nullopt, true, env);
 }
 
 // Creates the configuration when it is missing and gives it the theme's colours when it holds
 // none; the message when it cannot be made.
 std::optional<std::string> make_target(const std::string& format, const std::string& path,
-                                       const std::string& theme) {
-  const auto made =
-      library::detect::ensure_config_file<RealBackend>(format, path, theme, library::process_env);
+                                       const std::string& theme, const library::EnvLookup& env) {
+  const auto made = library::detect::ensure_config_file<RealBackend>(format, path, theme, env);
   if (!made) return made.error();
-  populate_empty_target(format, path, theme);
+  populate_empty_target(format, path, theme, env);
   return std::nullopt;
 }
 
 // A library theme's check: the configurations its push is going to look for.
-std::optional<std::string> ensure_for_theme(const PushSpec& push, const std::string& theme) {
+std::optional<std::string> ensure_for_theme(const PushSpec& push, const std::string& theme,
+                                            const library::EnvLookup& env) {
   if (push.config) {
     // The bytes as given: the push writes to exactly this file.
-    const std::string path = library::detect::expanduser(*push.config);
+    const std::string path = library::detect::expanduser(*push.config, env);
     std::optional<std::string> format = push.format;
     if (!format && !push.targets.empty()) format = push.targets.front();
     if (!format) format = library::detect::infer_format<RealBackend>(path);
-    return make_target(format.value_or(likely_format()), path, theme);
+    return make_target(format.value_or(likely_format(env)), path, theme, env);
   }
   if (!push.format && push.targets.empty()) {
-    const auto found = push_resolution(std::nullopt);
+    const auto found = push_resolution(std::nullopt, env);
     if (found.format && found.path) return std::nullopt;
-    const std::string format = likely_format();
-    return make_target(format, library::detect::default_config_path(format), theme);
+    const std::string format = likely_format(env);
+    return make_target(format, library::detect::default_config_path(format, env), theme, env);
   }
   std::vector<std::string> candidates = push.targets;
   if (push.format && std::ranges::find(candidates, *push.format) == candidates.end())
     candidates.push_back(*push.format);
   for (const std::string& candidate : candidates) {
-    const auto found = push_resolution(candidate);
+    const auto found = push_resolution(candidate, env);
     if (!found.format || !found.path) continue;
     if (!RealBackend::read(*found.format, *found.path).empty() ||
-        library::detect::config_holds_colours<RealBackend>(*found.format, *found.path,
-                                                           library::process_env))
+        library::detect::config_holds_colours<RealBackend>(*found.format, *found.path, env))
       return std::nullopt;
   }
   const std::string& format = candidates.front();
-  return make_target(format, library::detect::default_config_path(format), theme);
+  return make_target(format, library::detect::default_config_path(format, env), theme, env);
 }
 
 }  // namespace
@@ -91,23 +90,24 @@ editor::seams::DeleteOverrides delete_overrides_fn(SharedRecords records, bool r
 
 std::optional<std::string> ensure_push_target(const PushSpec& push,
                                               const std::optional<std::string>& theme,
-                                              std::string_view push_label,
-                                              std::string_view target) {
-  if (theme) return push.no_push ? std::nullopt : ensure_for_theme(push, *theme);
+                                              std::string_view push_label, std::string_view target,
+                                              const library::EnvLookup& env) {
+  if (theme) return push.no_push ? std::nullopt : ensure_for_theme(push, *theme, env);
   // A direct session writes its own configuration; only one whose format was named, or that
   // was seeded, is created here.
   if (push_label.empty() || target.empty() || !format::is_format_word(push_label))
     return std::nullopt;
-  const auto made = library::detect::ensure_config_file<RealBackend>(
-      push_label, target, std::nullopt, library::process_env);
+  const auto made =
+      library::detect::ensure_config_file<RealBackend>(push_label, target, std::nullopt, env);
   if (!made) return made.error();
   return std::nullopt;
 }
 
-editor::seams::EnsureTarget ensure_target_fn(PushSpec push) {
-  return [push = std::move(push)](const std::optional<std::string>& theme,
-                                  const std::string& push_label, const std::string& target) {
-    return ensure_push_target(push, theme, push_label, target);
+editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup env) {
+  return [push = std::move(push), env = std::move(env)](const std::optional<std::string>& theme,
+                                                        const std::string& push_label,
+                                                        const std::string& target) {
+    return ensure_push_target(push, theme, push_label, target, env);
   };
 }
 
@@ -125,11 +125,11 @@ editor::seams::BackupHook backup_fn() {
   };
 }
 
-editor::seams::ImportWriter import_writer() {
-  return [](const std::string& name, const core::Slots& slots,
-            const std::string& origin) -> std::optional<std::string> {
+editor::seams::ImportWriter import_writer(library::EnvLookup env) {
+  return [env = std::move(env)](const std::string& name, const core::Slots& slots,
+                                const std::string& origin) -> std::optional<std::string> {
     const auto created = library::themes::create_with(name, to_slotmap(slots), origin, false,
-                                                      library::themes::system_now());
+                                                      library::themes::system_now(), env);
     if (!created) return created.error();
     return std::nullopt;
   };

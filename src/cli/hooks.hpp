@@ -7,6 +7,7 @@
 #include "cli/push.hpp"
 #include "cli/session.hpp"
 #include "editor/seams.hpp"
+#include "library/env.hpp"
 
 // The smaller callbacks of an edit session: removing shadowing colour lines, making sure a
 // configuration exists to push into, backing up a directly edited configuration, and creating
@@ -23,10 +24,11 @@ editor::seams::DeleteOverrides delete_overrides_fn(SharedRecords records, bool r
 // else the message that stops it.
 std::optional<std::string> ensure_push_target(const PushSpec& push,
                                               const std::optional<std::string>& theme,
-                                              std::string_view push_label, std::string_view target);
+                                              std::string_view push_label, std::string_view target,
+                                              const library::EnvLookup& env);
 
 // `ensure_push_target` under these push settings, as the editor calls it.
-editor::seams::EnsureTarget ensure_target_fn(PushSpec push);
+editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup env);
 
 // The file the backup of a configuration goes to: "{path}.tintra.bak".
 std::string backup_path_of(std::string_view path);
@@ -37,6 +39,6 @@ std::string backup_path_of(std::string_view path);
 editor::seams::BackupHook backup_fn();
 
 // Creates a library theme from an imported one, never replacing an existing theme.
-editor::seams::ImportWriter import_writer();
+editor::seams::ImportWriter import_writer(library::EnvLookup env);
 
 }  // namespace tintra::cli

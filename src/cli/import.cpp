@@ -10,12 +10,12 @@
 namespace tintra::cli {
 
 int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, const library::EnvLookup& env) {
   const auto checked = checked_name(given, "import", err);
   if (!checked) return 1;
   const std::string& name = *checked;
   // `--format` names the source too when `--from` does not, as it does for new.
-  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config);
+  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
   if (found.error) {
     fail(err, *found.error);
     return 1;
@@ -26,13 +26,13 @@ int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ost
     return 1;
   }
   const std::string origin = fmt::format("{}:{}", *found.format, *found.path);
-  const auto created =
-      library::themes::create_with(name, colours, origin, cli.force, library::themes::system_now());
+  const auto created = library::themes::create_with(name, colours, origin, cli.force,
+                                                    library::themes::system_now(), env);
   if (!created) {
     fail(err, created.error());
     return 1;
   }
-  write_line(out, fmt::format("  imported {}  {}", name, *library::themes::theme_path(name)));
+  write_line(out, fmt::format("  imported {}  {}", name, *library::themes::theme_path(name, env)));
   write_line(out, fmt::format("  from {}", origin));
   write_line(out, "");
   return 0;

@@ -48,8 +48,8 @@ std::string pad(std::string_view text, std::size_t width) {
 }
 
 // An import origin "format:path" shows only its format word.
-std::string source_column(const std::string& name) {
-  const std::string source = library::themes::source_of(name).value_or("");
+std::string source_column(const std::string& name, const library::EnvLookup& env) {
+  const std::string source = library::themes::source_of(name, env).value_or("");
   return pad(std::string_view(source).substr(0, source.find(':')), SOURCE_WIDTH);
 }
 
@@ -62,25 +62,26 @@ void write_porcelain(std::ostream& out, const std::vector<library::themes::Theme
   write_raw(out, block);
 }
 
-void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntry>& entries) {
-  const auto current = library::themes::current();
+void write_table(std::ostream& out, const std::vector<library::themes::ThemeEntry>& entries,
+                 const library::EnvLookup& env) {
+  const auto current = library::themes::current(env);
   std::size_t width = 0;
   for (const auto& entry : entries)
     width = std::max(width, entry.name.size());
   std::string block;
   for (const auto& entry : entries) {
     const char marker = current == entry.name ? '*' : ' ';
-    append_line(block,
-                fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
-                            source_column(entry.name), local_date(whole_seconds(entry.mtime))));
+    append_line(
+        block, fmt::format("{} {}  {}  {}", marker, pad(entry.name, width),
+                           source_column(entry.name, env), local_date(whole_seconds(entry.mtime))));
   }
   write_raw(out, block);
 }
 
 }  // namespace
 
-int cmd_list(std::ostream& out, std::ostream& err, bool porcelain) {
-  const auto listed = library::themes::list_themes_checked();
+int cmd_list(std::ostream& out, std::ostream& err, bool porcelain, const library::EnvLookup& env) {
+  const auto listed = library::themes::list_themes_checked(env);
   if (!listed) {
     fail(err, listed.error());
     return 1;
@@ -91,7 +92,7 @@ int cmd_list(std::ostream& out, std::ostream& err, bool porcelain) {
   } else if (entries.empty()) {
     write_line(out, "  no themes yet - create one with: tintra new <name>");
   } else {
-    write_table(out, entries);
+    write_table(out, entries, env);
   }
   return 0;
 }

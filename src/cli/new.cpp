@@ -22,8 +22,8 @@ struct Seed {
 
 // The configuration the options name, or the first with colours; else the ramp, with a note
 // when the user asked for a configuration that could not give any.
-Seed choose_seed(const Cli& cli, std::ostream& err) {
-  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config);
+Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& env) {
+  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
   if (!found.error) {
     core::SlotMap colours = config_colours(*found.format, *found.path);
     if (!colours.empty())
@@ -42,29 +42,30 @@ Seed choose_seed(const Cli& cli, std::ostream& err) {
 
 int cmd_new(const Cli& cli, const std::optional<std::string>& given, const PushSpec& push,
             std::ostream& out, std::ostream& err, bool interactive,
-            std::optional<app::shell::SessionRunner> runner) {
+            std::optional<app::shell::SessionRunner> runner, const library::EnvLookup& env) {
   const auto checked = checked_name(given, "new", err);
   if (!checked) return 1;
   const std::string& name = *checked;
-  const Seed seed = choose_seed(cli, err);
+  const Seed seed = choose_seed(cli, err, env);
   const auto created = library::themes::create_with(name, seed.colours, seed.source, cli.force,
-                                                    library::themes::system_now());
+                                                    library::themes::system_now(), env);
   if (!created) {
     fail(err, created.error());
     return 1;
   }
-  if (const auto state = library::themes::set_current(name); !state) {
+  if (const auto state = library::themes::set_current(name, env); !state) {
     fail(err, fmt::format("cannot write state: {}", state.error()));
     return 1;
   }
-  auto loaded = library::themes::load(name);
+  auto loaded = library::themes::load(name, env);
   if (!loaded) {
     fail(err, loaded.error());
     return 1;
   }
-  Target target{name, fmt::format("theme {}", name), *library::themes::theme_path(name),
+  Target target{name, fmt::format("theme {}", name), *library::themes::theme_path(name, env),
                 std::move(loaded->colors), false};
-  const int status = run_editor(std::move(target), push, out, err, interactive, std::move(runner));
+  const int status = run_editor(std::move(target), push, out, err, interactive, std::move(runner),
+                                system_effects(env));
   write_line(out, fmt::format("  new theme {}  {}", name, *created));
   write_line(out, seed.source ? fmt::format("  seeded from {}", *seed.source)
                               : std::string("  seeded from the built-in ramp"));

@@ -4,7 +4,6 @@
 #include <fmt/ranges.h>
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <variant>
 
@@ -75,39 +74,40 @@ std::optional<int> check_flags(const Cli& cli, std::optional<std::string>& actio
 
 // Without a name, an edit (or a defaulted action) opens the current theme while its file is
 // there, else the terminal configuration directly, saying why when the library has themes.
-std::optional<Target> current_or_direct_target(const Cli& cli, std::ostream& err) {
-  const auto current = library::themes::current();
+std::optional<Target> current_or_direct_target(const Cli& cli, std::ostream& err,
+                                               const library::EnvLookup& env) {
+  const auto current = library::themes::current(env);
   if (!current) {
-    if (!library::themes::list_themes().empty())
+    if (!library::themes::list_themes(env).empty())
       fail(err,
            "no current theme set - editing the terminal config directly (tintra use <name> to "
            "pick one)");
-    return edit_direct_target(cli);
+    return edit_direct_target(cli, env);
   }
-  const auto path = library::themes::theme_path(*current);
+  const auto path = library::themes::theme_path(*current, env);
   std::error_code ec;
-  if (path && std::filesystem::is_regular_file(*path, ec)) return theme_target(*current, err);
+  if (path && std::filesystem::is_regular_file(*path, ec)) return theme_target(*current, err, env);
   fail(err, fmt::format("current theme {} no longer exists - editing the terminal config directly",
                         *current));
-  return edit_direct_target(cli);
+  return edit_direct_target(cli, env);
 }
 
 int show_or_edit(const Cli& cli, std::string_view action, bool given,
                  const std::optional<std::string>& name, const PushSpec& push, std::ostream& out,
                  std::ostream& err, bool interactive,
-                 std::optional<app::shell::SessionRunner> runner) {
+                 std::optional<app::shell::SessionRunner> runner, const library::EnvLookup& env) {
   std::optional<Target> target;
   if (name) {
-    target = theme_target(*name, err);
+    target = theme_target(*name, err, env);
   } else if (action == "show" && given) {
-    auto shown = shown_config_target(cli);
+    auto shown = shown_config_target(cli, env);
     if (!shown) {
       fail(err, shown.error());
       return 1;
     }
     target = std::move(*shown);
   } else {
-    target = current_or_direct_target(cli, err);
+    target = current_or_direct_target(cli, err, env);
   }
   if (!target) return 1;
   if (cli.dump) {
@@ -115,8 +115,10 @@ int show_or_edit(const Cli& cli, std::string_view action, bool given,
     return 0;
   }
   if (action == "edit")
-    return run_editor(std::move(*target), push, out, err, interactive, std::move(runner));
-  const std::size_t width = preview_width(interactive, std::getenv("COLUMNS"));
+    return run_editor(std::move(*target), push, out, err, interactive, std::move(runner),
+                      system_effects(env));
+  const std::optional<std::string> columns = env("COLUMNS");
+  const std::size_t width = preview_width(interactive, columns ? columns->c_str() : nullptr);
   write_raw(out, static_preview(target->label, target->path, target->colours, width) + "\n");
   return 0;
 }
@@ -137,7 +139,8 @@ std::size_t preview_width(bool interactive, const char* columns) {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool interactive, std::optional<app::shell::SessionRunner> runner) {
+        bool interactive, std::optional<app::shell::SessionRunner> runner,
+        const library::EnvLookup& env) {
   ParseOutcome parsed = parse_args(args);
   if (const auto* printout = std::get_if<Printout>(&parsed)) {
     write_raw(out, printout->text);
@@ -166,12 +169,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       fail2(err, "list takes no theme name");
       return 2;
     }
-    return cmd_list(out, err, cli.porcelain);
+    return cmd_list(out, err, cli.porcelain, env);
   }
-  if (word == "use") return cmd_use(name, *push, out, err, interactive);
-  if (word == "new") return cmd_new(cli, name, *push, out, err, interactive, std::move(runner));
-  if (word == "import") return cmd_import(cli, name, out, err);
-  return show_or_edit(cli, word, given, name, *push, out, err, interactive, std::move(runner));
+  if (word == "use") return cmd_use(name, *push, out, err, interactive, env);
+  if (word == "new")
+    return cmd_new(cli, name, *push, out, err, interactive, std::move(runner), env);
+  if (word == "import") return cmd_import(cli, name, out, err, env);
+  return show_or_edit(cli, word, given, name, *push, out, err, interactive, std::move(runner), env);
 }
 
 }  // namespace tintra::cli

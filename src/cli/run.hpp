@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/session_runner.hpp"
+#include "library/env.hpp"
 
 namespace tintra::cli {
 
@@ -18,9 +19,11 @@ inline constexpr std::array<std::string_view, 6> ACTION_WORDS = {"show", "edit",
 
 // Runs one command line (the program's path first) and gives its exit status: 0 success, 1 a
 // failed command, 2 a usage error. Writes only to the two streams; `interactive` tells whether
-// standard input and output are both terminals; `runner` replaces the full-screen session.
+// standard input and output are both terminals; `runner` replaces the full-screen session. Every
+// variable the command reads comes from `env`.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool interactive, std::optional<app::shell::SessionRunner> runner);
+        bool interactive, std::optional<app::shell::SessionRunner> runner,
+        const library::EnvLookup& env);
 
 // The width of the show preview: 96 off a terminal; on one `COLUMNS` as an unsigned decimal
 // number (an optional "+" and digits only), else 80.

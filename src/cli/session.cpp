@@ -11,12 +11,13 @@
 
 namespace tintra::cli {
 
-SessionEffects system_effects() {
+SessionEffects system_effects(library::EnvLookup env) {
   return {
+      .env = env,
       .reload =
-          [](std::string_view terminal) {
+          [env](std::string_view terminal) {
             return library::themes::reload_terminal_with(
-                terminal, library::themes::SystemReloader{}, "/proc");
+                terminal, library::themes::SystemReloader{}, "/proc", env);
           },
       .prompter = [] { return editor::seams::Prompter(&app::prompts::suspending_prompter); },
       .input_is_terminal = [] { return ::isatty(STDIN_FILENO) == 1; },

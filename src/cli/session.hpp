@@ -10,6 +10,7 @@
 #include "core/slots.hpp"
 #include "editor/seams.hpp"
 #include "editor/state.hpp"
+#include "library/env.hpp"
 #include "library/themes/push.hpp"
 
 // What the callbacks of one edit session share, and the few conversions between the library's
@@ -26,9 +27,12 @@ struct SessionRecords {
 };
 using SharedRecords = std::shared_ptr<SessionRecords>;
 
-// What a session does to processes and to the terminal outside the full-screen view; tests
-// replace them.
+// What a session reads from and does to the world outside the full-screen view: the environment,
+// processes and the terminal; tests replace them.
 struct SessionEffects {
+  // The environment that places the theme library and the configurations, and that tells which
+  // terminal runs.
+  library::EnvLookup env;
   // Asks one terminal ("ghostty", "kitty", …) to re-read its configuration; the report line, or
   // empty when nothing was asked.
   library::themes::Reload reload;
@@ -38,9 +42,9 @@ struct SessionEffects {
   std::function<bool()> input_is_terminal;
 };
 
-// The effects of the running system: reload requests through the process table, questions on
-// the terminal the session runs in.
-SessionEffects system_effects();
+// The effects of the running system under the environment given: reload requests through the
+// process table, questions on the terminal the session runs in.
+SessionEffects system_effects(library::EnvLookup env);
 
 // The buffer of a colour map: each slot's value copied unchanged, "#808080" for a slot the map
 // lacks; keys that are no slot names are passed over.

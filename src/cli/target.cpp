@@ -30,8 +30,8 @@ Target seeded(std::string_view format, std::string path) {
 
 }  // namespace
 
-std::string likely_format() {
-  for (const std::string& word : library::detect::detect_order_in(format::FORMAT_NAMES))
+std::string likely_format(const library::EnvLookup& env) {
+  for (const std::string& word : library::detect::detect_order_in(format::FORMAT_NAMES, env))
     if (format::is_format_word(word)) return word;
   return "ghostty";
 }
@@ -50,15 +50,16 @@ std::string no_colours_reason(std::string_view path, std::string otherwise) {
 }
 
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
-                                         const std::optional<std::string>& config) {
-  return resolve_trio_rooted(format, config).resolution;
+                                         const std::optional<std::string>& config,
+                                         const library::EnvLookup& env) {
+  return resolve_trio_rooted(format, config, env).resolution;
 }
 
 library::detect::RootedResolution resolve_trio_rooted(const std::optional<std::string>& format,
-                                                      const std::optional<std::string>& config) {
-  auto rooted =
-      library::detect::resolve_rooted(library::detect::ops_of<RealBackend>(), view(format),
-                                      view(config), false, library::process_env);
+                                                      const std::optional<std::string>& config,
+                                                      const library::EnvLookup& env) {
+  auto rooted = library::detect::resolve_rooted(library::detect::ops_of<RealBackend>(),
+                                                view(format), view(config), false, env);
   auto& found = rooted.resolution;
   if (found.error) return {{std::nullopt, std::nullopt, std::move(found.error)}, std::nullopt};
   if (found.format) return rooted;
@@ -81,13 +82,14 @@ std::optional<std::string> checked_name(const std::optional<std::string>& name,
   return name;
 }
 
-std::optional<Target> theme_target(std::string_view name, std::ostream& err) {
+std::optional<Target> theme_target(std::string_view name, std::ostream& err,
+                                   const library::EnvLookup& env) {
   if (!library::themes::valid_name(name)) {
     fail(err, library::themes::INVALID_NAME);
     return std::nullopt;
   }
-  const auto path = library::themes::theme_path(name);
-  auto loaded = library::themes::load(name);
+  const auto path = library::themes::theme_path(name, env);
+  auto loaded = library::themes::load(name, env);
   if (!path || !loaded) {
     fail(err, path ? loaded.error() : path.error());
     return std::nullopt;
@@ -98,8 +100,9 @@ std::optional<Target> theme_target(std::string_view name, std::ostream& err) {
                 false};
 }
 
-std::expected<Target, std::string> shown_config_target(const Cli& cli) {
-  const auto found = resolve_trio(cli.format, cli.config);
+std::expected<Target, std::string> shown_config_target(const Cli& cli,
+                                                       const library::EnvLookup& env) {
+  const auto found = resolve_trio(cli.format, cli.config, env);
   if (found.error) return std::unexpected(*found.error);
   core::SlotMap colours = config_colours(*found.format, *found.path);
   if (colours.empty()) {
@@ -110,8 +113,9 @@ std::expected<Target, std::string> shown_config_target(const Cli& cli) {
 }
 
 std::optional<Target> silent_terminal(const std::optional<std::string>& format,
-                                      const std::optional<std::string>& config) {
-  const auto rooted = resolve_trio_rooted(format, config);
+                                      const std::optional<std::string>& config,
+                                      const library::EnvLookup& env) {
+  const auto rooted = resolve_trio_rooted(format, config, env);
   const auto& found = rooted.resolution;
   if (!found.format || !found.path) return std::nullopt;
   core::SlotMap colours = config_colours(*found.format, *found.path);
@@ -119,36 +123,38 @@ std::optional<Target> silent_terminal(const std::optional<std::string>& format,
   return Target{std::nullopt, *found.format, *found.path, std::move(colours), false, rooted.config};
 }
 
-Target edit_direct_target(const Cli& cli) {
+Target edit_direct_target(const Cli& cli, const library::EnvLookup& env) {
   if (cli.format || cli.config) {
-    if (auto target = silent_terminal(cli.format, cli.config)) return std::move(*target);
-    return no_target_fallback(cli);
+    if (auto target = silent_terminal(cli.format, cli.config, env)) return std::move(*target);
+    return no_target_fallback(cli, env);
   }
-  const library::detect::Detected in_use = library::detect::detected();
+  const library::detect::Detected in_use = library::detect::detected(env);
   if (in_use.probed) {
     // Inside a known terminal its own configuration is the one to edit, even without colours:
     // another terminal's file would change nothing on this screen.
-    if (auto target = silent_terminal(in_use.name, std::nullopt)) return std::move(*target);
-    return seeded(in_use.name, library::detect::default_config_path(in_use.name));
+    if (auto target = silent_terminal(in_use.name, std::nullopt, env)) return std::move(*target);
+    return seeded(in_use.name, library::detect::default_config_path(in_use.name, env));
   }
-  if (auto target = silent_terminal(std::nullopt, std::nullopt)) return std::move(*target);
-  return no_target_fallback(cli);
+  if (auto target = silent_terminal(std::nullopt, std::nullopt, env)) return std::move(*target);
+  return no_target_fallback(cli, env);
 }
 
-Target no_target_fallback(const Cli& cli) {
+Target no_target_fallback(const Cli& cli, const library::EnvLookup& env) {
   std::optional<std::string> format = cli.format;
   if (!format && cli.config)
-    format = library::detect::infer_format<RealBackend>(library::detect::expanduser(*cli.config));
-  if (!format) format = likely_format();
-  std::string path = cli.config ? library::detect::expanduser(*cli.config)
-                                : library::detect::default_config_path(*format);
+    format =
+        library::detect::infer_format<RealBackend>(library::detect::expanduser(*cli.config, env));
+  if (!format) format = likely_format(env);
+  std::string path = cli.config ? library::detect::expanduser(*cli.config, env)
+                                : library::detect::default_config_path(*format, env);
   return seeded(*format, std::move(path));
 }
 
-void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme) {
+void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme,
+                           const library::EnvLookup& env) {
   if (format == "ghostty") return;
-  if (library::detect::config_holds_colours<RealBackend>(format, path)) return;
-  const auto loaded = library::themes::load(theme);
+  if (library::detect::config_holds_colours<RealBackend>(format, path, env)) return;
+  const auto loaded = library::themes::load(theme, env);
   if (!loaded) return;
   (void)RealBackend::insert_missing(format, path, loaded->colors);
 }

@@ -10,6 +10,7 @@
 #include "cli/args.hpp"
 #include "core/slots.hpp"
 #include "library/detect/candidates.hpp"
+#include "library/env.hpp"
 
 namespace tintra::cli {
 
@@ -39,11 +40,13 @@ core::SlotMap config_colours(std::string_view format, std::string_view path);
 // expanded), else the first configuration with colours (of `format`, or in detection order).
 // Either a format and a path, or an error alone.
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,
-                                         const std::optional<std::string>& config);
+                                         const std::optional<std::string>& config,
+                                         const library::EnvLookup& env);
 
 // `resolve_trio` with the configuration the colours were found from.
 library::detect::RootedResolution resolve_trio_rooted(const std::optional<std::string>& format,
-                                                      const std::optional<std::string>& config);
+                                                      const std::optional<std::string>& config,
+                                                      const library::EnvLookup& env);
 
 // The theme name a command was given, when it is present and valid; otherwise writes "tintra:
 // {action} needs a theme name" or "tintra: invalid theme name" and gives nothing.
@@ -52,31 +55,35 @@ std::optional<std::string> checked_name(const std::optional<std::string>& name,
 
 // The library theme of that name; nothing after its "tintra: " message on the error stream. Load
 // warnings are written there too.
-std::optional<Target> theme_target(std::string_view name, std::ostream& err);
+std::optional<Target> theme_target(std::string_view name, std::ostream& err,
+                                   const library::EnvLookup& env);
 
 // The terminal configuration that an explicit `show` without a name previews, read without the
 // library (`--format` and `--config` choose it), or the message why there is none.
-std::expected<Target, std::string> shown_config_target(const Cli& cli);
+std::expected<Target, std::string> shown_config_target(const Cli& cli,
+                                                       const library::EnvLookup& env);
 
 // The configuration that `resolve_trio` finds, when it holds slot colours; failures are silent.
 std::optional<Target> silent_terminal(const std::optional<std::string>& format,
-                                      const std::optional<std::string>& config);
+                                      const std::optional<std::string>& config,
+                                      const library::EnvLookup& env);
 
 // The terminal configuration that an edit without a library theme rewrites directly: the one in
 // use, else the one `--format` and `--config` name, else a file seeded with the built-in ramp.
-Target edit_direct_target(const Cli& cli);
+Target edit_direct_target(const Cli& cli, const library::EnvLookup& env);
 
 // The terminal that a configuration is made for when nothing names one: the first format word
 // of the detection order, else "ghostty".
-std::string likely_format();
+std::string likely_format(const library::EnvLookup& env);
 
 // The seeded target when no configuration with colours can be read: the ramp, in the format and
 // at the path that `--format` and `--config` name, or else detection suggests.
-Target no_target_fallback(const Cli& cli);
+Target no_target_fallback(const Cli& cli, const library::EnvLookup& env);
 
 // Gives a configuration without colours a line for every slot, valued from the library theme,
 // so that a direct save or apply has lines to rewrite. Ghostty is left alone (its theme line
 // serves instead); failures are left for the push that follows to report.
-void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme);
+void populate_empty_target(std::string_view format, std::string_view path, std::string_view theme,
+                           const library::EnvLookup& env);
 
 }  // namespace tintra::cli

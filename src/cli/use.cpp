@@ -38,16 +38,16 @@ bool is_regular_file(const std::string& path) {
 }  // namespace
 
 int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::ostream& out,
-            std::ostream& err, bool interactive) {
+            std::ostream& err, bool interactive, const library::EnvLookup& env) {
   const auto checked = checked_name(given, "use", err);
   if (!checked) return 1;
   const std::string& name = *checked;
-  const auto path = library::themes::theme_path(name);
+  const auto path = library::themes::theme_path(name, env);
   if (!path || !is_regular_file(*path)) {
     fail(err, fmt::format("no such theme: {}", name));
     return 1;
   }
-  if (const auto state = library::themes::set_current(name); !state) {
+  if (const auto state = library::themes::set_current(name, env); !state) {
     fail(err, fmt::format("cannot write state: {}", state.error()));
     return 1;
   }
@@ -58,7 +58,7 @@ int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::
     fail(err, "no push requested (--no-push) - the terminal is unchanged");
     return 0;
   }
-  const auto loaded = library::themes::load(name);
+  const auto loaded = library::themes::load(name, env);
   if (!loaded) {
     fail(err, loaded.error());
     return 1;
@@ -72,7 +72,7 @@ int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::
   }
   const auto result = library::themes::push_confirm<library::backend::RealBackend>(
       loaded->colors, push_options(push, name), library::themes::SystemReloader{}, "/proc",
-      interactive ? ask_on(err) : library::themes::Confirm{});
+      interactive ? ask_on(err) : library::themes::Confirm{}, env);
   if (!result) {
     fail(err, result.error());
     return 1;

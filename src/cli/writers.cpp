@@ -27,9 +27,10 @@ const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal i
 // colours of their own are named once in the library log.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
-                       SessionRecords& records) {
-  const auto notes = library::themes::rewrite_chain(
-      library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours);
+                       SessionRecords& records, const library::EnvLookup& env) {
+  const auto notes =
+      library::themes::rewrite_chain(library::themes::push_ops_of<library::backend::RealBackend>(),
+                                     format, path, config, colours, env);
   if (!notes) return std::unexpected(notes.error());
   for (const std::string& note : *notes) {
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
@@ -54,7 +55,7 @@ std::expected<library::themes::PushResult, std::string> push_logged(
     const library::themes::Confirm& confirm) {
   auto result = library::themes::push_with(
       library::themes::push_ops_of<library::backend::RealBackend>(), colours,
-      push_options(push, theme), effects.reload, confirm, library::process_env);
+      push_options(push, theme), effects.reload, confirm, effects.env);
   if (!result) return result;
   for (std::string& line : push_lines(*result))
     records.push_log.push_back(std::move(line));
@@ -83,10 +84,10 @@ editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRe
             "--ghostty-native needs a theme to name a file after - a direct session writes the "
             "config (N saves the buffer as a theme)");
       }
-      return rewrite_config(label, target, config, colours, *records);
+      return rewrite_config(label, target, config, colours, *records, effects.env);
     }
     if (auto saved = library::themes::save_with(*theme, colours, std::nullopt,
-                                                library::themes::system_now());
+                                                library::themes::system_now(), effects.env);
         !saved)
       return std::unexpected(saved.error());
     records->push_log.clear();
@@ -119,7 +120,7 @@ editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, Shared
           config = std::move(config)](const std::optional<std::string>& theme,
                                       const std::string& target, core::Slots slots) -> Outcome {
     const core::SlotMap colours = to_slotmap(slots);
-    if (!theme) return rewrite_config(label, target, config, colours, *records);
+    if (!theme) return rewrite_config(label, target, config, colours, *records, effects.env);
     records->push_log.clear();
     records->failed = false;
     if (push.no_push) {

@@ -22,12 +22,12 @@ class Adapters : public ::testing::Test {
 
   SessionHome home;
   cli::SharedRecords records = std::make_shared<cli::SessionRecords>();
-  cli::CliLibrary library{records};
-  cli::CliImportLibrary imports{records};
+  cli::CliLibrary library{records, home.lookup()};
+  cli::CliImportLibrary imports{records, home.lookup()};
 };
 
 TEST_F(Adapters, ProviderDirectoriesInRisingPrecedence) {
-  home.terminals.set("GHOSTTY_RESOURCES_DIR", "/opt/ghostty");
+  home.env.set("GHOSTTY_RESOURCES_DIR", "/opt/ghostty");
   const std::string conf = home.config();
   struct Case {
     std::string format;
@@ -40,7 +40,7 @@ TEST_F(Adapters, ProviderDirectoriesInRisingPrecedence) {
       {"Kitty", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(cli::provider_dirs(c.format), c.dirs) << c.format;
+    EXPECT_EQ(cli::provider_dirs(c.format, home.lookup()), c.dirs) << c.format;
 }
 
 TEST_F(Adapters, NamesListValidThemeFilesInFileNameOrder) {

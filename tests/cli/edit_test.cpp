@@ -70,11 +70,11 @@ class EditSession : public ::testing::Test {
   int edit(cli::Target target, const cli::PushSpec& push, std::vector<Step> steps,
            bool interactive = true) {
     return cli::run_editor(std::move(target), push, out, err, interactive, runner(std::move(steps)),
-                           FakeEffects::of(fx));
+                           FakeEffects::of(fx, home.lookup()));
   }
   cli::Target dusk_target() {
     std::ostringstream quiet;
-    return *cli::theme_target("dusk", quiet);
+    return *cli::theme_target("dusk", quiet, home.lookup());
   }
   cli::Target kitty_target(bool seeded = false) {
     return {std::nullopt, "kitty", home.kitty(),
@@ -205,13 +205,16 @@ TEST_F(EditSession, ARunnerFailureIsReportedWithoutAReport) {
       -> std::expected<std::unique_ptr<app::shell::Shell>, std::string> {
     return std::unexpected(std::string("cannot open /dev/tty"));
   };
-  EXPECT_EQ(cli::run_editor(dusk_target(), {}, out, err, true, failing, FakeEffects::of(fx)), 1);
+  EXPECT_EQ(cli::run_editor(dusk_target(), {}, out, err, true, failing,
+                            FakeEffects::of(fx, home.lookup())),
+            1);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "tintra: cannot open /dev/tty\n");
 }
 
 TEST_F(EditSession, NewOnATerminalOpensTheEditorBeforeItsSummary) {
-  EXPECT_EQ(cli::run({"tintra", "new", "mine"}, out, err, true, runner({key("w")})), 0);
+  EXPECT_EQ(cli::run({"tintra", "new", "mine"}, out, err, true, runner({key("w")}), home.lookup()),
+            0);
   EXPECT_EQ(out.str(), "  nothing saved - the buffer was discarded\n\n  new theme mine  " +
                            home.theme("mine") + "\n  seeded from the built-in ramp\n\n");
   EXPECT_EQ(err.str(), "");
@@ -219,7 +222,7 @@ TEST_F(EditSession, NewOnATerminalOpensTheEditorBeforeItsSummary) {
   EXPECT_EQ(seen.target, home.theme("mine"));
 
   out.str("");
-  EXPECT_EQ(cli::run({"tintra", "edit", "mine"}, out, err, true, runner({})), 0);
+  EXPECT_EQ(cli::run({"tintra", "edit", "mine"}, out, err, true, runner({}), home.lookup()), 0);
   EXPECT_EQ(out.str(), "  no changes\n\n");
 }
 

@@ -33,7 +33,8 @@ TEST_F(Hooks, DeletingOverridesRemovesTheColourLinesAndAsksGhosttyToReload) {
     records = std::make_shared<cli::SessionRecords>();
     records->failed = true;
     fx->reloads.clear();
-    auto remove = cli::delete_overrides_fn(records, reload, FakeEffects::of(fx).reload);
+    auto remove =
+        cli::delete_overrides_fn(records, reload, FakeEffects::of(fx, home.lookup()).reload);
     EXPECT_EQ(remove(config), removed);
     EXPECT_EQ(home.read(config), "font-size = 12\ntheme = dusk\n");
     Lines log{"ghostty: removed 3 override(s) from " + config};
@@ -51,7 +52,7 @@ class PushTarget : public Hooks {
   std::optional<std::string> check(const cli::PushSpec& push,
                                    const std::optional<std::string>& theme = "dusk",
                                    const std::string& label = "", const std::string& target = "") {
-    return cli::ensure_target_fn(push)(theme, label, target);
+    return cli::ensure_target_fn(push, home.lookup())(theme, label, target);
   }
   PushTarget() { home.add_theme("dusk", dusk()); }
 };
@@ -62,13 +63,13 @@ TEST_F(PushTarget, ALibraryThemeGetsTheDetectedTerminalsConfiguration) {
   EXPECT_FALSE(home.exists(home.kitty()));
 
   fs::remove(home.ghostty());
-  home.terminals.set("TERM_PROGRAM", "kitty");
+  home.env.set("TERM_PROGRAM", "kitty");
   EXPECT_EQ(check({}), std::nullopt);
   EXPECT_NE(home.read(home.kitty()).find("background #200010\n"), std::string::npos);
   EXPECT_FALSE(home.exists(home.ghostty()));
 
   const std::string kitty = home.write(home.kitty(), "background #000000\n");
-  home.terminals.set("TERM_PROGRAM", "alacritty");
+  home.env.set("TERM_PROGRAM", "alacritty");
   EXPECT_EQ(check({}), std::nullopt) << "a configuration with colours is enough";
   EXPECT_EQ(home.read(kitty), "background #000000\n");
   EXPECT_FALSE(home.exists(home.alacritty()));
@@ -147,7 +148,7 @@ TEST_F(Hooks, AFailedBackupIsTriedAgainAndLeavesNothingBehind) {
 }
 
 TEST_F(Hooks, TheImportWriterCreatesThemesButNeverReplacesOne) {
-  auto write = cli::import_writer();
+  auto write = cli::import_writer(home.lookup());
   EXPECT_EQ(write("dusk", cli::to_slots(dusk()), "kitty:/somewhere/Dusk.conf"), std::nullopt);
   const std::string text = home.read(home.theme("dusk"));
   EXPECT_EQ(text, theme_file_like(text, "dusk", "kitty:/somewhere/Dusk.conf", dusk()));

@@ -6,9 +6,12 @@
 
 #include "cli/dump.hpp"
 #include "cli/edit.hpp"
+#include "support/fake_env.hpp"
 
 namespace tintra::cli {
 namespace {
+
+using testing::fake_env;
 
 TEST(Run, PreviewWidth) {
   struct Case {
@@ -29,11 +32,11 @@ TEST(Run, PreviewWidth) {
 
 TEST(Run, HelpGoesToTheOutputStreamAndUsageErrorsToTheErrorStream) {
   std::ostringstream out, err;
-  EXPECT_EQ(run({"tintra", "--version"}, out, err, true, std::nullopt), 0);
+  EXPECT_EQ(run({"tintra", "--version"}, out, err, true, std::nullopt, fake_env({})), 0);
   EXPECT_EQ(out.str(), "tintra 0.5.3\n");
   EXPECT_EQ(err.str(), "");
   out.str("");
-  EXPECT_EQ(run({"tintra", "--nope"}, out, err, true, std::nullopt), 2);
+  EXPECT_EQ(run({"tintra", "--nope"}, out, err, true, std::nullopt, fake_env({})), 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "tintra: error: The following argument was not expected: --nope\n");
 }
@@ -64,9 +67,9 @@ TEST(Run, EditorOffATerminalOnlyGivesTheHint) {
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(
-        run_editor(Target{.name = c.name, .label = "x"}, PushSpec{}, out, err, false, std::nullopt),
-        0);
+    EXPECT_EQ(run_editor(Target{.name = c.name, .label = "x"}, PushSpec{}, out, err, false,
+                         std::nullopt, system_effects(fake_env({}))),
+              0);
     EXPECT_EQ(err.str(), c.hint);
     EXPECT_EQ(out.str(), "");
   }

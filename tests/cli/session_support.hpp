@@ -14,29 +14,15 @@
 
 #include "cli/session.hpp"
 #include "core/slots.hpp"
-#include "support/env_guard.hpp"
 #include "support/library_home.hpp"
 #include "support/theme_file.hpp"
 
 namespace tintra::testing {
 
-// A library home in which no terminal announces itself, so detection and the push see only the
-// configurations a test writes below the configuration home (and Ghostty's shipped themes, if
-// the machine has any).
+// A library home in which no terminal announces itself (its environment holds no terminal's
+// variables), so detection and the push see only the configurations a test writes below the
+// configuration home (and Ghostty's shipped themes, if the machine has any).
 struct SessionHome : LibraryHome {
-  EnvGuard terminals{
-      "GHOSTTY_RESOURCES_DIR",  "KITTY_WINDOW_ID",    "KITTY_LISTEN_ON",     "KITTY_PID",
-      "KITTY_CONFIG_DIRECTORY", "KITTY_CONFIG_DIR",   "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET",
-      "TERM_PROGRAM",           "WEZTERM_EXECUTABLE", "WEZTERM_PANE",        "XDG_CONFIG_DIRS"};
-
-  SessionHome() {
-    for (const char* name :
-         {"GHOSTTY_RESOURCES_DIR", "KITTY_WINDOW_ID", "KITTY_LISTEN_ON", "KITTY_PID",
-          "KITTY_CONFIG_DIRECTORY", "KITTY_CONFIG_DIR", "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET",
-          "TERM_PROGRAM", "WEZTERM_EXECUTABLE", "WEZTERM_PANE", "XDG_CONFIG_DIRS"})
-      terminals.unset(name);
-  }
-
   std::string kitty() const { return config() + "/kitty/kitty.conf"; }
   std::string ghostty() const { return config() + "/ghostty/config"; }
   std::string alacritty() const { return config() + "/alacritty/alacritty.toml"; }
@@ -82,8 +68,10 @@ struct FakeEffects {
   std::size_t prompters = 0;                       // prompters built
   bool terminal = true;                            // standard input is a terminal
 
-  static cli::SessionEffects of(const std::shared_ptr<FakeEffects>& self) {
+  // The effects under the environment `env`.
+  static cli::SessionEffects of(const std::shared_ptr<FakeEffects>& self, library::EnvLookup env) {
     return {
+        .env = std::move(env),
         .reload =
             [self](std::string_view terminal) {
               self->reloads.emplace_back(terminal);

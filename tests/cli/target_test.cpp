@@ -166,34 +166,34 @@ TEST(PopulateEmptyTarget, FillsOnlyAnEmptyNonGhosttyConfiguration) {
                  theme_file("t", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
                             {{"background", "#0b0b0b"}}));
   const auto empty = home.dir.write("kitty.conf", "font_size 12\n");
-  cli::populate_empty_target("kitty", empty.string(), "t");
+  cli::populate_empty_target("kitty", empty.string(), "t", home.lookup());
   const std::string filled = read_file(empty);
   EXPECT_TRUE(filled.starts_with("font_size 12\n")) << filled;
   EXPECT_NE(filled.find("background #0b0b0b"), std::string::npos) << filled;
   EXPECT_NE(filled.find("selection_foreground #808080"), std::string::npos) << filled;
 
   const auto one = home.dir.write("one.conf", "color1 #111111\n");
-  cli::populate_empty_target("kitty", one.string(), "t");
+  cli::populate_empty_target("kitty", one.string(), "t", home.lookup());
   EXPECT_EQ(read_file(one), "color1 #111111\n");
 
   const auto ghostty = home.dir.write("ghostty", "font-size = 12\n");
-  cli::populate_empty_target("ghostty", ghostty.string(), "t");
+  cli::populate_empty_target("ghostty", ghostty.string(), "t", home.lookup());
   EXPECT_EQ(read_file(ghostty), "font-size = 12\n");
 
   const auto other = home.dir.write("other.conf", "");
-  cli::populate_empty_target("kitty", other.string(), "missing");
+  cli::populate_empty_target("kitty", other.string(), "missing", home.lookup());
   EXPECT_EQ(read_file(other), "");
 }
 
 TEST(ResolveTrio, AConfigWhoseFormatCannotBeToldGivesTheErrorAlone) {
   const LibraryHome home;
   const auto notes = home.dir.write("notes.txt", "hello\n");
-  const auto found = cli::resolve_trio(std::nullopt, notes.string());
+  const auto found = cli::resolve_trio(std::nullopt, notes.string(), home.lookup());
   EXPECT_EQ(found, (library::detect::Resolution{
                        std::nullopt, std::nullopt,
                        "cannot tell which format this config is - pass --format with one of "
                        "ghostty, kitty, alacritty"}));
-  const auto missing = cli::resolve_trio("kitty", (home.dir / "none").string());
+  const auto missing = cli::resolve_trio("kitty", (home.dir / "none").string(), home.lookup());
   EXPECT_EQ(missing.format, std::nullopt) << "a format that came with an error is dropped";
 }
 

@@ -27,10 +27,10 @@ class Writers : public ::testing::Test {
   Writers() { home.add_theme("dusk", {}); }
 
   editor::seams::SaveWriter save(cli::PushSpec push, const std::string& label = "theme dusk") {
-    return cli::save_writer(std::move(push), label, records, FakeEffects::of(fx));
+    return cli::save_writer(std::move(push), label, records, FakeEffects::of(fx, home.lookup()));
   }
   editor::seams::ApplyWriter apply(cli::PushSpec push, const std::string& label = "theme dusk") {
-    return cli::apply_writer(std::move(push), label, records, FakeEffects::of(fx));
+    return cli::apply_writer(std::move(push), label, records, FakeEffects::of(fx, home.lookup()));
   }
   // One call on the library theme dusk with its colours.
   std::expected<WriteOutcome, std::string> on_dusk(editor::seams::SaveWriter& writer) {
@@ -225,15 +225,15 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
   for (bool saving : {true, false}) {
     home.write(home.kitty(), "include colours.conf\nbackground #000000\n");
     home.write(colours, kitty_text());
-    const auto target = cli::silent_terminal(std::string("kitty"), std::nullopt);
+    const auto target = cli::silent_terminal(std::string("kitty"), std::nullopt, home.lookup());
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->path, colours);
     EXPECT_EQ(target->config, home.kitty());
     const auto outcome =
-        saving ? cli::save_writer({}, "kitty", records, FakeEffects::of(fx), target->config)(
-                     std::nullopt, colours, cli::to_slots(dusk()))
-               : cli::apply_writer({}, "kitty", records, FakeEffects::of(fx), target->config)(
-                     std::nullopt, colours, cli::to_slots(dusk()));
+        saving ? cli::save_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
+                                  target->config)(std::nullopt, colours, cli::to_slots(dusk()))
+               : cli::apply_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
+                                   target->config)(std::nullopt, colours, cli::to_slots(dusk()));
     EXPECT_EQ(outcome, WriteOutcome{});
     EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
     EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);

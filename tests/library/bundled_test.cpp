@@ -77,7 +77,8 @@ TEST(Bundled, ListAndColours) {
 TEST(Bundled, TextsAreWhatTheWriterWrites) {
   testing::LibraryHome home;
   for (const std::string& name : list()) {
-    const auto path = themes::save_with(name, *read(name), std::nullopt, "2026-01-01T00:00:00");
+    const auto path =
+        themes::save_with(name, *read(name), std::nullopt, "2026-01-01T00:00:00", home.lookup());
     ASSERT_TRUE(path.has_value()) << name;
     EXPECT_EQ(testing::read_file(*path), *text(name)) << name;
   }

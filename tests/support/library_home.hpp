@@ -1,30 +1,29 @@
 #pragma once
 
+#include <map>
 #include <string>
 
-#include "support/env_guard.hpp"
 #include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::testing {
 
-// A configuration home of its own: HOME and XDG_CONFIG_HOME point into a fresh temporary
-// directory for as long as the object lives, so the theme library lands at `config/tintra`.
+// A configuration home of its own: an environment whose HOME and XDG_CONFIG_HOME point into a
+// fresh temporary directory, so the theme library lands at `config/tintra`. The process's own
+// environment is never changed; code under test gets `lookup()`.
 struct LibraryHome {
   TempDir dir;
-  EnvGuard env{"HOME", "XDG_CONFIG_HOME"};
+  // HOME, XDG_CONFIG_HOME and whatever else a test sets.
+  EnvTable env;
 
   LibraryHome() {
     env.set("HOME", (dir / "home").string());
-    env.set("XDG_CONFIG_HOME", (dir / "config").string());
+    env.set("XDG_CONFIG_HOME", config());
   }
 
-  // The same two variables as a table for code that takes an environment lookup, the `extra`
-  // ones added.
+  // The table as an environment, as it stands now, the `extra` variables added (they win).
   library::EnvLookup lookup(std::map<std::string, std::string, std::less<>> extra = {}) const {
-    extra.try_emplace("HOME", (dir / "home").string());
-    extra.try_emplace("XDG_CONFIG_HOME", config());
-    return fake_env(std::move(extra));
+    return env.with(std::move(extra));
   }
 
   std::string config() const { return (dir / "config").string(); }

@@ -40,15 +40,15 @@ bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
 
 // The files a configuration includes, on the bytes `ops.files` keeps when set.
 std::vector<std::string> chain_of(const StubOps& ops, std::string_view format,
-                                  std::string_view root) {
+                                  std::string_view root, const EnvLookup& env) {
   if (ops.files != nullptr) {
     const auto scanner = include_scanner(format);
     if (!scanner) return {};
-    return follow_chain(root, *scanner,
-                        [&](std::string_view path) { return ops.files->bytes(path); });
+    return follow_chain(
+        root, *scanner, [&](std::string_view path) { return ops.files->bytes(path); }, env);
   }
   const auto reader = include_reader(format);
-  return reader ? follow_chain(root, *reader) : std::vector<std::string>{};
+  return reader ? follow_chain(root, *reader, env) : std::vector<std::string>{};
 }
 
 // The theme file of a Ghostty configuration, its theme line read from `ops.files` when set.
@@ -94,7 +94,7 @@ std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_
   const auto passed_over = [&](std::string_view file) {
     return skip_system && is_system_path(file);
   };
-  for (std::string& file : chain_of(ops, format, candidate)) {
+  for (std::string& file : chain_of(ops, format, candidate, env)) {
     if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
   }
   std::string own = candidate;
@@ -179,7 +179,7 @@ std::optional<std::string> infer_format(const StubOps& ops, std::string_view pat
 bool config_holds_colours(const StubOps& ops, std::string_view format, std::string_view path,
                           const EnvLookup& env) {
   if (holds(ops, format, path)) return true;
-  for (const std::string& file : chain_of(ops, format, path)) {
+  for (const std::string& file : chain_of(ops, format, path, env)) {
     if (holds(ops, format, file)) return true;
   }
   if (format != "ghostty") return false;

@@ -55,15 +55,14 @@ constexpr StubOps ops_of() {
 core::SlotMap read_colours(const StubOps& ops, std::string_view format, std::string_view path);
 
 // Where a new configuration of the format goes: under the configuration home, never tested.
-std::string default_config_path(std::string_view format, const EnvLookup& env = process_env);
+std::string default_config_path(std::string_view format, const EnvLookup& env);
 
 // ---- Generic over the back end; each forwards to the function of the same name below.
 
 // The existing regular files that may be the format's configuration, in the order they are tried:
 // the environment's candidates, then the defaults under the configuration home and as written.
 template <format::FormatStub B>
-std::vector<std::string> candidate_paths(std::string_view format,
-                                         const EnvLookup& env = process_env);
+std::vector<std::string> candidate_paths(std::string_view format, const EnvLookup& env);
 
 // The format of a file: by its name ("config", "kitty.conf", …, any letter case), else the
 // format whose reader finds strictly the most keys in it; none on a tie or when nothing is found.
@@ -72,8 +71,7 @@ std::optional<std::string> infer_format(std::string_view path);
 
 // True when the file, a file it includes, or (Ghostty) its theme file sets any colour.
 template <format::FormatStub B>
-bool config_holds_colours(std::string_view format, std::string_view path,
-                          const EnvLookup& env = process_env);
+bool config_holds_colours(std::string_view format, std::string_view path, const EnvLookup& env);
 
 // The file that holds the colours: the explicit path ("~" expanded) when given, else the first
 // candidate (of the format, or of every format in detection order) whose include chain, theme
@@ -81,14 +79,13 @@ bool config_holds_colours(std::string_view format, std::string_view path,
 template <format::FormatStub B>
 Resolution resolve_inner(std::optional<std::string_view> format,
                          std::optional<std::string_view> config, bool skip_system,
-                         const EnvLookup& env = process_env);
+                         const EnvLookup& env);
 
 // `resolve_inner` with system files passed over, after refusing an explicit path that lies under
 // "/etc" as given or once "~" is expanded.
 template <format::FormatStub B>
 Resolution resolve_for_push(std::optional<std::string_view> format,
-                            std::optional<std::string_view> config,
-                            const EnvLookup& env = process_env);
+                            std::optional<std::string_view> config, const EnvLookup& env);
 
 // Creates the configuration (parents and an empty file) unless it exists, and for Ghostty points
 // a file without colours at `theme`; the path, or a message. Refuses files under "/etc", also
@@ -97,13 +94,13 @@ template <format::FormatStub B>
 std::expected<std::string, std::string> ensure_config_file(std::string_view format,
                                                            std::string_view path,
                                                            std::optional<std::string_view> theme,
-                                                           const EnvLookup& env = process_env);
+                                                           const EnvLookup& env);
 
 // Ghostty's main configuration: the `--config` text when it names an existing file ("~"
 // expanded; no fallback), else the first Ghostty candidate.
 template <format::FormatStub B>
 std::optional<std::string> ghostty_main_config(std::optional<std::string_view> config,
-                                               const EnvLookup& env = process_env);
+                                               const EnvLookup& env);
 
 // ---- The same, on a back end given as values.
 

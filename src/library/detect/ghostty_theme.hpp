@@ -20,10 +20,10 @@ enum class PointerStatus { Unchanged, Rewritten, Appended };
 std::string_view pointer_word(PointerStatus status);
 
 // The user's Ghostty themes directory: the configuration home's ghostty/themes (not tested).
-std::string ghostty_themes_dir(const EnvLookup& env = process_env);
+std::string ghostty_themes_dir(const EnvLookup& env);
 
 // `GHOSTTY_RESOURCES_DIR` when set, used as it is; else "/usr/share/ghostty".
-std::string ghostty_resources_dir(const EnvLookup& env = process_env);
+std::string ghostty_resources_dir(const EnvLookup& env);
 
 // The names the file's last theme line gives: one name, or each of a light/dark pair in order;
 // none for an unreadable file, no theme line or an empty value.
@@ -39,8 +39,7 @@ std::vector<std::string> split_theme_value(std::string_view value);
 // The theme file the first resolvable name leads to: an absolute path, the user's copy, or a
 // shipped theme, which is then copied into the user's themes directory with its permission bits.
 // Names holding "/" (unless absolute) and ".." never resolve.
-std::optional<std::string> ghostty_theme_file(std::string_view config,
-                                              const EnvLookup& env = process_env);
+std::optional<std::string> ghostty_theme_file(std::string_view config, const EnvLookup& env);
 
 // The same for names already read from a theme line.
 std::optional<std::string> ghostty_theme_file_named(const std::vector<std::string>& names,

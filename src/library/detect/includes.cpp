@@ -67,8 +67,8 @@ class Lines {
 };
 
 // A directive's path: "~" expanded, then taken under the including file's directory.
-std::string resolve(std::string_view dir, std::string_view written) {
-  return join(dir, expanduser(written));
+std::string resolve(std::string_view dir, std::string_view written, const EnvLookup& env) {
+  return join(dir, expanduser(written, env));
 }
 
 void add_if_file(std::vector<std::string>& out, std::string path) {
@@ -83,13 +83,13 @@ std::string identity(std::string_view path) {
 
 // `reader` gives the files one file includes directly.
 template <class Reader>
-void walk(std::string_view file, const Reader& reader, int depth,
+void walk(std::string_view file, const Reader& reader, const EnvLookup& env, int depth,
           std::unordered_set<std::string>& seen, std::vector<std::string>& chain) {
   if (depth > MAX_DEPTH) return;
-  for (std::string& include : reader(file)) {
+  for (std::string& include : reader(file, env)) {
     if (!seen.insert(identity(include)).second) continue;
     chain.push_back(std::move(include));
-    walk(chain.back(), reader, depth + 1, seen, chain);
+    walk(chain.back(), reader, env, depth + 1, seen, chain);
   }
 }
 
@@ -224,22 +224,23 @@ std::size_t match_token(std::string_view pattern, std::size_t p, unsigned char b
 
 }  // namespace
 
-std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader) {
+std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
+                                      const EnvLookup& env) {
   std::unordered_set<std::string> seen{identity(root)};
   std::vector<std::string> chain;
-  walk(root, reader, 0, seen, chain);
+  walk(root, reader, env, 0, seen, chain);
   return chain;
 }
 
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
-                                      const KeptBytes& bytes) {
-  const auto reader = [&](std::string_view path) {
+                                      const KeptBytes& bytes, const EnvLookup& env) {
+  const auto reader = [&](std::string_view path, const EnvLookup& lookup) {
     const std::string* kept = bytes(path);
-    return kept ? scanner(path, *kept) : std::vector<std::string>{};
+    return kept ? scanner(path, *kept, lookup) : std::vector<std::string>{};
   };
   std::unordered_set<std::string> seen{identity(root)};
   std::vector<std::string> chain;
-  walk(root, reader, 0, seen, chain);
+  walk(root, reader, env, 0, seen, chain);
   return chain;
 }
 
@@ -252,22 +253,22 @@ std::optional<IncludeReader> include_reader(std::string_view format) {
 
 // The readers keep a directive's path as the bytes the user wrote: a file name that is not UTF-8
 // is then still found, where a decoded name (with U+FFFD) would name a file that does not exist.
-std::vector<std::string> kitty_direct_includes(std::string_view path) {
+std::vector<std::string> kitty_direct_includes(std::string_view path, const EnvLookup& env) {
   const auto bytes = backend::read_file(path);
   if (!bytes) return {};
-  return kitty_includes_in(path, *bytes);
+  return kitty_includes_in(path, *bytes, env);
 }
 
-std::vector<std::string> ghostty_direct_includes(std::string_view path) {
+std::vector<std::string> ghostty_direct_includes(std::string_view path, const EnvLookup& env) {
   const auto bytes = backend::read_file(path);
   if (!bytes) return {};
-  return ghostty_includes_in(path, *bytes);
+  return ghostty_includes_in(path, *bytes, env);
 }
 
-std::vector<std::string> alacritty_direct_imports(std::string_view path) {
+std::vector<std::string> alacritty_direct_imports(std::string_view path, const EnvLookup& env) {
   const auto bytes = backend::read_file(path);
   if (!bytes) return {};
-  return alacritty_imports_in(path, *bytes);
+  return alacritty_imports_in(path, *bytes, env);
 }
 
 std::optional<IncludeScanner> include_scanner(std::string_view format) {
@@ -278,14 +279,14 @@ std::optional<IncludeScanner> include_scanner(std::string_view format) {
 }
 
 void walk_chain(std::string_view format, const std::vector<std::string>& roots,
-                const TakeBytes& read, const VisitFile& visit) {
+                const TakeBytes& read, const VisitFile& visit, const EnvLookup& env) {
   const auto scanner = include_scanner(format);
   std::unordered_set<std::string> seen;
   const auto walk_file = [&](const auto& self, std::string path, int depth) -> void {
     auto bytes = read(path);
     if (!bytes) return;
     std::vector<std::string> includes;
-    if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes);
+    if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes, env);
     visit(std::move(path), std::move(*bytes));
     for (std::string& include : includes) {
       if (seen.insert(identity(include)).second) self(self, std::move(include), depth + 1);
@@ -296,7 +297,8 @@ void walk_chain(std::string_view format, const std::vector<std::string>& roots,
   }
 }
 
-std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes) {
+std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes,
+                                           const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
   for (std::string_view line : Lines(bytes)) {
@@ -309,7 +311,7 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     const std::string_view value =
         kitty_value(line.substr(space + text::decode_at(line, space).len));
     if (value.empty()) continue;
-    std::string target = resolve(dir, value);
+    std::string target = resolve(dir, value, env);
     if (keyword == "include" || backend::is_regular_file(target)) {
       add_if_file(out, std::move(target));
     } else {
@@ -320,7 +322,8 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
   return out;
 }
 
-std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes) {
+std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes,
+                                             const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
   for (const std::string_view line : Lines(bytes)) {
@@ -332,16 +335,17 @@ std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_
     if (value.empty() || value == "?") continue;
     // "?" marks a file Ghostty may miss; a missing file adds nothing either way.
     if (value.front() == '?') value.remove_prefix(1);
-    add_if_file(out, resolve(dir, value));
+    add_if_file(out, resolve(dir, value, env));
   }
   return out;
 }
 
-std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes) {
+std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes,
+                                              const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
   const auto take = [&](std::string_view array) {
-    for (std::string& file : toml_string_array(array, dir))
+    for (std::string& file : toml_string_array(array, dir, env))
       out.push_back(std::move(file));
   };
   std::string table;
@@ -429,7 +433,8 @@ bool is_ghostty_comment(std::string_view line) {
   return first != std::string_view::npos && line[first] == '#';
 }
 
-std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir) {
+std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir,
+                                           const EnvLookup& env) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char quote = text[i];
@@ -440,7 +445,7 @@ std::vector<std::string> toml_string_array(std::string_view text, std::string_vi
       value += text[i];
     }
     const std::string_view name = text::trim(value);
-    if (!name.empty()) add_if_file(out, resolve(dir, name));
+    if (!name.empty()) add_if_file(out, resolve(dir, name, env));
   }
   return out;
 }

@@ -8,40 +8,47 @@
 #include <string_view>
 #include <vector>
 
+#include "library/env.hpp"
 #include "library/format.hpp"
 
 // The files a terminal configuration includes, found by small line scanners for kitty's include
 // and globinclude, Ghostty's config-file and Alacritty's import. Nothing here fails, prints or
-// writes: a file that cannot be read includes nothing, a directive naming no file adds nothing.
+// writes: a file that cannot be read includes nothing, a directive naming no file adds nothing. A
+// "~" in a directive is the home of the environment given.
 namespace tintra::library::detect {
 
 // The files one file includes directly, in directive order; each an existing regular file.
-using IncludeReader = std::vector<std::string> (*)(std::string_view path);
+using IncludeReader = std::vector<std::string> (*)(std::string_view path, const EnvLookup& env);
 
 // Every file reachable from the root, depth-first in directive order, the root excluded, each
 // file once by its canonical path; directives are read down to 64 levels below the root.
-std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader);
+std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
+                                      const EnvLookup& env);
 
 // The include reader of a format word; none for any other word.
 std::optional<IncludeReader> include_reader(std::string_view format);
 
 // kitty's include and globinclude lines.
-std::vector<std::string> kitty_direct_includes(std::string_view path);
+std::vector<std::string> kitty_direct_includes(std::string_view path, const EnvLookup& env);
 
 // Ghostty's config-file lines, with or without the "?" of an optional file.
-std::vector<std::string> ghostty_direct_includes(std::string_view path);
+std::vector<std::string> ghostty_direct_includes(std::string_view path, const EnvLookup& env);
 
 // Alacritty's import arrays under [general], as general.import, and the older top-level import
 // that Alacritty still reads; also over several lines.
-std::vector<std::string> alacritty_direct_imports(std::string_view path);
+std::vector<std::string> alacritty_direct_imports(std::string_view path, const EnvLookup& env);
 
 // The same three readers on a file's bytes already read; `path` places relative names.
-std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes);
-std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes);
-std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes);
+std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes,
+                                           const EnvLookup& env);
+std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes,
+                                             const EnvLookup& env);
+std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes,
+                                              const EnvLookup& env);
 
 // The files that a file whose bytes are given includes directly, as its include reader finds them.
-using IncludeScanner = std::vector<std::string> (*)(std::string_view path, std::string_view bytes);
+using IncludeScanner = std::vector<std::string> (*)(std::string_view path, std::string_view bytes,
+                                                    const EnvLookup& env);
 
 // The include scanner of a format word; none for any other word.
 std::optional<IncludeScanner> include_scanner(std::string_view format);
@@ -58,7 +65,7 @@ using KeptBytes = std::function<const std::string*(std::string_view path)>;
 // `follow_chain` on bytes already read: each file's directives are found by the scanner in the
 // bytes `bytes` gives, so that no file is read here.
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
-                                      const KeptBytes& bytes);
+                                      const KeptBytes& bytes, const EnvLookup& env);
 
 // Called once for each file of a walk, with its bytes to keep.
 using VisitFile = std::function<void(std::string path, std::string bytes)>;
@@ -69,7 +76,7 @@ using VisitFile = std::function<void(std::string path, std::string bytes)>;
 // reached twice (by its canonical path) is visited once; a file that cannot be read is passed
 // over. Without a scanner for the format only the roots are visited.
 void walk_chain(std::string_view format, const std::vector<std::string>& roots,
-                const TakeBytes& read, const VisitFile& visit);
+                const TakeBytes& read, const VisitFile& visit, const EnvLookup& env);
 
 // Byte offsets [begin, end) into a line.
 struct Span {
@@ -96,7 +103,8 @@ bool is_ghostty_comment(std::string_view line);
 
 // The existing regular files named by the quoted strings of a TOML array text; relative names
 // are taken under `dir` after "~" expansion.
-std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir);
+std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir,
+                                           const EnvLookup& env);
 
 // kitty's glob, byte by byte: "*", "?", classes with ranges and "^"/"!" negation.
 bool glob_match(std::string_view pattern, std::string_view name);

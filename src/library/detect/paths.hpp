@@ -15,7 +15,7 @@ namespace tintra::library::detect {
 // ---- The environment
 
 // `HOME` when set, else the user database's home directory (when non-empty UTF-8).
-std::optional<std::string> home_dir(const EnvLookup& env = process_env);
+std::optional<std::string> home_dir(const EnvLookup& env);
 
 // ---- Lexical path operations (no file-system access except the working directory)
 
@@ -51,18 +51,17 @@ std::optional<std::string> canonical(std::string_view path);
 
 // "~" alone or a leading "~/" replaced by the home directory (plain concatenation); any other
 // text, or any text when there is no home directory, unchanged.
-std::string expanduser(std::string_view text, const EnvLookup& env = process_env);
+std::string expanduser(std::string_view text, const EnvLookup& env);
 
 // `XDG_CONFIG_HOME` when set, unchanged; else "~/.config" expanded.
-std::string config_home(const EnvLookup& env = process_env);
+std::string config_home(const EnvLookup& env);
 
 // Each path under "~/.config/" preceded by the same path under `home`; others copied.
 std::vector<std::string> prefer_xdg(std::span<const std::string> paths, std::string_view home);
 
 // A text beginning with "$XDG_CONFIG_DIRS" once per absolute entry of that variable (or
 // "/etc/xdg"); any other text alone.
-std::vector<std::string> expand_config_dirs(std::string_view text,
-                                            const EnvLookup& env = process_env);
+std::vector<std::string> expand_config_dirs(std::string_view text, const EnvLookup& env);
 
 // `absolute` (or the path itself when that fails) with ".." folded; "." when nothing remains.
 std::string absolute_lexical(std::string_view path);

@@ -20,12 +20,12 @@ struct Detected {
 // `TERM_PROGRAM` names, then every known name; without duplicates. "wezterm" may appear although
 // it is never known, so that a WezTerm session does not count as any supported terminal.
 std::vector<std::string> detect_order_in(std::span<const std::string_view> known,
-                                         const EnvLookup& env = process_env);
+                                         const EnvLookup& env);
 
 // The first format word of the detection order, with `probed` for it.
-Detected detected(const EnvLookup& env = process_env);
+Detected detected(const EnvLookup& env);
 
 // True when `TERM_PROGRAM` or the terminal's own marker variables point at it.
-bool probed(std::string_view name, const EnvLookup& env = process_env);
+bool probed(std::string_view name, const EnvLookup& env);
 
 }  // namespace tintra::library::detect

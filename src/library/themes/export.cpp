@@ -45,9 +45,10 @@ void fail(PushResult& result, std::string line) {
 
 }  // namespace
 
-std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme) {
+std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme,
+                                                           const EnvLookup& env) {
   if (!valid_name(theme)) return std::unexpected(ThemeError{std::string(INVALID_NAME)});
-  return detect::join(detect::ghostty_themes_dir(), theme);
+  return detect::join(detect::ghostty_themes_dir(env), theme);
 }
 
 std::string ghostty_template() {
@@ -59,13 +60,14 @@ std::string ghostty_template() {
   return out;
 }
 
-std::optional<std::string> dangling_pointer(const std::string& main_config) {
-  return dangling_name(detect::ghostty_theme_names(main_config));
+std::optional<std::string> dangling_pointer(const std::string& main_config, const EnvLookup& env) {
+  return dangling_name(detect::ghostty_theme_names(main_config), env);
 }
 
-std::optional<std::string> dangling_name(const std::vector<std::string>& names) {
+std::optional<std::string> dangling_name(const std::vector<std::string>& names,
+                                         const EnvLookup& env) {
   if (names.empty()) return std::nullopt;
-  if (backend::is_regular_file(detect::join(detect::ghostty_themes_dir(), names.front()))) {
+  if (backend::is_regular_file(detect::join(detect::ghostty_themes_dir(env), names.front()))) {
     return std::nullopt;
   }
   return names.front();
@@ -85,7 +87,7 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   if (!dangling && !detect::config_holds_colours(ops.stub, "ghostty", main, env)) {
     return fail(result, fmt::format("ghostty: {}", no_colours_reason(main)));
   }
-  const auto path = ghostty_native_path(theme);
+  const auto path = ghostty_native_path(theme, env);
   if (!path) return fail(result, fmt::format("ghostty: {}: {}", main, path.error().message));
   if (auto written = write_theme_file(ops, *path, colours); !written) {
     return fail(result, fmt::format("ghostty: {}: {}", main, written.error().message));

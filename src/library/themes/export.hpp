@@ -16,7 +16,8 @@
 namespace tintra::library::themes {
 
 // The user's Ghostty themes directory joined with the theme's name, or "invalid theme name".
-std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme);
+std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme,
+                                                           const EnvLookup& env);
 
 // The exported file before its colours are written: a header comment and 22 colour lines, all
 // "#000000", each ending in a line feed.
@@ -24,10 +25,11 @@ std::string ghostty_template();
 
 // The first name of the main configuration's theme line when the user's Ghostty themes directory
 // holds no regular file of that name (an absolute name stands for itself); else nothing.
-std::optional<std::string> dangling_pointer(const std::string& main_config);
+std::optional<std::string> dangling_pointer(const std::string& main_config, const EnvLookup& env);
 
 // The same for the names of a theme line already read.
-std::optional<std::string> dangling_name(const std::vector<std::string>& names);
+std::optional<std::string> dangling_name(const std::vector<std::string>& names,
+                                         const EnvLookup& env);
 
 // The export step of a push: writes the theme file atomically from the template, points the main
 // configuration's theme line at it, and reports into `result` (the exported file, the theme
@@ -37,6 +39,6 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
                            const core::SlotMap& colours,
                            const std::optional<std::string>& main_config,
                            const std::optional<std::string>& dangling, PushResult& result,
-                           const EnvLookup& env = process_env);
+                           const EnvLookup& env);
 
 }  // namespace tintra::library::themes

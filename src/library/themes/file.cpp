@@ -183,12 +183,12 @@ std::string theme_text(std::string_view name, const core::SlotMap& colors, std::
 std::expected<std::string, std::string> save_with(std::string_view name,
                                                   const core::SlotMap& colors,
                                                   const std::optional<std::string>& source,
-                                                  std::string_view now) {
+                                                  std::string_view now, const EnvLookup& env) {
   if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
-  if (auto made = create_dirs(themes_dir()); !made) return std::unexpected(made.error());
-  auto path = theme_path(name);
+  if (auto made = create_dirs(themes_dir(env)); !made) return std::unexpected(made.error());
+  auto path = theme_path(name, env);
   if (!path) return path;
-  const KeyValues old = meta(name).value_or(KeyValues{});
+  const KeyValues old = meta(name, env).value_or(KeyValues{});
   const auto old_value = [&](std::string_view key) -> std::optional<std::string> {
     const auto found = old.find(key);
     if (found == old.end()) return std::nullopt;
@@ -203,8 +203,8 @@ std::expected<std::string, std::string> save_with(std::string_view name,
   return path;
 }
 
-std::expected<LoadedTheme, std::string> load(std::string_view name) {
-  const auto path = theme_path(name);
+std::expected<LoadedTheme, std::string> load(std::string_view name, const EnvLookup& env) {
+  const auto path = theme_path(name, env);
   if (!path) return std::unexpected(path.error());
   if (!is_regular_file(*path)) return std::unexpected(fmt::format("no such theme: {}", name));
 
@@ -246,8 +246,8 @@ std::expected<LoadedTheme, std::string> load(std::string_view name) {
   return out;
 }
 
-std::expected<KeyValues, std::string> meta(std::string_view name) {
-  const auto path = theme_path(name);
+std::expected<KeyValues, std::string> meta(std::string_view name, const EnvLookup& env) {
+  const auto path = theme_path(name, env);
   if (!path) return std::unexpected(path.error());
   const ParsedFile file = read_file(*path);
   KeyValues out;
@@ -261,8 +261,8 @@ std::expected<KeyValues, std::string> meta(std::string_view name) {
   return out;
 }
 
-std::expected<std::string, std::string> source_of(std::string_view name) {
-  auto info = meta(name);
+std::expected<std::string, std::string> source_of(std::string_view name, const EnvLookup& env) {
+  auto info = meta(name, env);
   if (!info) return std::unexpected(info.error());
   const auto found = info->find("source");
   return found == info->end() ? std::string() : found->second;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/slots.hpp"
+#include "library/env.hpp"
 
 // The theme file: its exact bytes as written, the small line reader that reads it (and the state
-// file) back, and loading a theme with warnings for what the next save will drop.
+// file) back, and loading a theme with warnings for what the next save will drop. A theme is
+// found by name under the configuration home of the environment given.
 namespace tintra::library::themes {
 
 // Keys to values, iterated in byte order.
@@ -59,17 +61,17 @@ std::string theme_text(std::string_view name, const core::SlotMap& colors, std::
 std::expected<std::string, std::string> save_with(std::string_view name,
                                                   const core::SlotMap& colors,
                                                   const std::optional<std::string>& source,
-                                                  std::string_view now);
+                                                  std::string_view now, const EnvLookup& env);
 
 // The theme's colours with warnings for bad values, unknown keys and missing slots; a file that
 // exists but cannot be read is the message "cannot read {path}: {reason}".
-std::expected<LoadedTheme, std::string> load(std::string_view name);
+std::expected<LoadedTheme, std::string> load(std::string_view name, const EnvLookup& env);
 
 // The keys name, created, modified and source of the file's "theme" section (a missing file
 // gives none).
-std::expected<KeyValues, std::string> meta(std::string_view name);
+std::expected<KeyValues, std::string> meta(std::string_view name, const EnvLookup& env);
 
 // The theme's import origin, "" when it has none.
-std::expected<std::string, std::string> source_of(std::string_view name);
+std::expected<std::string, std::string> source_of(std::string_view name, const EnvLookup& env);
 
 }  // namespace tintra::library::themes

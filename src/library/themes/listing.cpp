@@ -59,8 +59,8 @@ std::optional<double> mtime_of(const std::string& path) {
   return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
-bool clashes(std::string_view name) {
-  const auto names = entry_names(themes_dir());
+bool clashes(std::string_view name, const EnvLookup& env) {
+  const auto names = entry_names(themes_dir(env));
   if (!names) return false;
   const std::string wanted = core::text::to_lower(name);
   return std::ranges::any_of(*names, [&](const std::string& file) {
@@ -71,12 +71,12 @@ bool clashes(std::string_view name) {
 
 }  // namespace
 
-std::vector<ThemeEntry> list_themes() {
-  return list_themes_checked().value_or(std::vector<ThemeEntry>{});
+std::vector<ThemeEntry> list_themes(const EnvLookup& env) {
+  return list_themes_checked(env).value_or(std::vector<ThemeEntry>{});
 }
 
-std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked() {
-  const std::string dir = themes_dir();
+std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked(const EnvLookup& env) {
+  const std::string dir = themes_dir(env);
   auto found = entry_names(dir);
   if (!found && found.error() != ENOENT) {
     return std::unexpected(fmt::format("{}: {}", dir, std::strerror(found.error())));
@@ -98,13 +98,14 @@ std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked() {
 std::expected<std::string, std::string> create_with(std::string_view name,
                                                     const core::SlotMap& colors,
                                                     const std::optional<std::string>& source,
-                                                    bool force, std::string_view now) {
+                                                    bool force, std::string_view now,
+                                                    const EnvLookup& env) {
   if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
-  if (auto made = create_dirs(themes_dir()); !made) return std::unexpected(made.error());
-  if (!force && clashes(name)) {
+  if (auto made = create_dirs(themes_dir(env)); !made) return std::unexpected(made.error());
+  if (!force && clashes(name, env)) {
     return std::unexpected(fmt::format("theme {} already exists (--force replaces it)", name));
   }
-  return save_with(name, colors, source, now);
+  return save_with(name, colors, source, now, env);
 }
 
 std::string stamp_of(std::time_t when) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/slots.hpp"
+#include "library/env.hpp"
 
-// Enumerating the library, adding a theme to it, and the clock text that stamps theme files.
+// Enumerating the library (under the configuration home of the environment given), adding a theme
+// to it, and the clock text that stamps theme files.
 namespace tintra::library::themes {
 
 // One theme of the library: its name, file and modification time (seconds since the epoch,
@@ -22,19 +24,20 @@ struct ThemeEntry {
 
 // The themes directory's "<valid name>.toml" entries in byte order of the file names (so
 // "a-b" before "a" before "ab"); unreadable directories and entries are passed over.
-std::vector<ThemeEntry> list_themes();
+std::vector<ThemeEntry> list_themes(const EnvLookup& env);
 
 // `list_themes`, except that a themes directory which exists but cannot be read is the message
 // "{dir}: {reason}" ("not a regular file" never arises: a file there is "Not a directory"). An
 // absent directory is an empty library.
-std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked();
+std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked(const EnvLookup& env);
 
 // Saves a new theme and gives its path; without `force` a theme of the same name in any letter
 // case is a clash.
 std::expected<std::string, std::string> create_with(std::string_view name,
                                                     const core::SlotMap& colors,
                                                     const std::optional<std::string>& source,
-                                                    bool force, std::string_view now);
+                                                    bool force, std::string_view now,
+                                                    const EnvLookup& env);
 
 // The local time of `when` as "%Y-%m-%dT%H:%M:%S", by the current TZ.
 std::string stamp_of(std::time_t when);

@@ -17,16 +17,15 @@ inline constexpr std::string_view INVALID_NAME = "invalid theme name";
 bool valid_name(std::string_view name);
 
 // config_home/tintra, which holds the themes directory and the state file.
-std::string library_dir(const EnvLookup& env = process_env);
+std::string library_dir(const EnvLookup& env);
 
 // config_home/tintra/themes.
-std::string themes_dir(const EnvLookup& env = process_env);
+std::string themes_dir(const EnvLookup& env);
 
 // config_home/tintra/state.toml.
-std::string state_path(const EnvLookup& env = process_env);
+std::string state_path(const EnvLookup& env);
 
 // themes_dir/<name>.toml, or `INVALID_NAME`; the name is used exactly as given.
-std::expected<std::string, std::string> theme_path(std::string_view name,
-                                                   const EnvLookup& env = process_env);
+std::expected<std::string, std::string> theme_path(std::string_view name, const EnvLookup& env);
 
 }  // namespace tintra::library::themes

@@ -46,9 +46,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // The file that the first name of the main configuration's theme line leads to in the user's
 // themes directory; an absolute name stands for itself.
-std::optional<std::string> named_theme_path(const std::vector<std::string>& names) {
+std::optional<std::string> named_theme_path(const std::vector<std::string>& names,
+                                            const EnvLookup& env) {
   if (names.empty()) return std::nullopt;
-  return detect::join(detect::ghostty_themes_dir(), names.front());
+  return detect::join(detect::ghostty_themes_dir(env), names.front());
 }
 
 // The names of the main configuration's theme line, its bytes read through the push's cache.
@@ -63,10 +64,11 @@ std::vector<std::string> theme_names(detect::FileCache& files,
 bool export_or_edit_named(std::string_view format, const std::string& colour_file,
                           const std::optional<std::string>& theme,
                           const std::optional<std::string>& main_config,
-                          const std::vector<std::string>& names, bool native, bool in_place) {
+                          const std::vector<std::string>& names, bool native, bool in_place,
+                          const EnvLookup& env) {
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
-  const auto named = named_theme_path(names);
+  const auto named = named_theme_path(names, env);
   if (!named) return false;
   return same_file(colour_file, *named) || same_file(colour_file, *main_config);
 }
@@ -120,7 +122,7 @@ core::SlotMap slot_colours(const tintra::format::Format& record, std::string_vie
 // resolution vouched for it.
 std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::string& format,
                                   const std::string& file, const std::optional<std::string>& config,
-                                  const core::Slots& slots) {
+                                  const core::Slots& slots, const EnvLookup& env) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   std::vector<ChainFile> files;
   std::vector<std::string> roots{file};
@@ -135,7 +137,7 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
     one.text = one.changed ? std::move(rewritten) : std::move(bytes);
     one.path = std::move(path);
     files.push_back(std::move(one));
-  });
+  }, env);
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
@@ -254,7 +256,7 @@ void Push::target(const std::optional<std::string>& entry) {
     main_config = detect::ghostty_main_config(ops.stub, config, env_);
     main_asked = true;
     main_names = theme_names(files, main_config);
-    if (main_config) dangling = dangling_name(main_names);
+    if (main_config) dangling = dangling_name(main_names, env_);
   }
 
   if (!resolution.format || !resolution.path) {
@@ -286,7 +288,7 @@ void Push::target(const std::optional<std::string>& entry) {
     main_names = theme_names(files, main_config);
   }
   if (export_or_edit_named(resolved_format, file, options_.theme, main_config, main_names,
-                           options_.ghostty_native, options_.ghostty_in_place)) {
+                           options_.ghostty_native, options_.ghostty_in_place, env_)) {
     if (!options_.theme) core::broken_invariant("export needs a name");
     return export_ghostty_native(ops, *options_.theme, colours_, main_config, dangling, result_,
                                  env_);
@@ -297,7 +299,7 @@ void Push::target(const std::optional<std::string>& entry) {
 void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
                          const std::string& file, const std::optional<std::string>& config,
                          const std::vector<std::string>& main_names) {
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots_);
+  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots_, env_);
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
@@ -306,12 +308,12 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
   // themes directory.
-  const auto named = format == "ghostty" ? named_theme_path(main_names) : std::nullopt;
+  const auto named = format == "ghostty" ? named_theme_path(main_names, env_) : std::nullopt;
   for (const ChainFile& one : files) {
     if (!one.writable) continue;
     const bool names_theme_file = named && named->starts_with('/') && same_file(*named, one.path);
-    if (auto refusal =
-            foreign_theme(one.path, options_.theme, one.colours, colours_, names_theme_file)) {
+    if (auto refusal = foreign_theme(one.path, options_.theme, one.colours, colours_,
+                                     names_theme_file, env_)) {
       return fail(fmt::format("ghostty: {}", *refusal));
     }
   }
@@ -390,23 +392,25 @@ core::SlotMap push_slots(const core::SlotMap& colours) {
 
 bool export_or_edit(std::string_view format, const std::string& colour_file,
                     const std::optional<std::string>& theme,
-                    const std::optional<std::string>& main_config, bool native, bool in_place) {
+                    const std::optional<std::string>& main_config, bool native, bool in_place,
+                    const EnvLookup& env) {
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
   return export_or_edit_named(format, colour_file, theme, main_config,
-                              detect::ghostty_theme_names(*main_config), native, in_place);
+                              detect::ghostty_theme_names(*main_config), native, in_place, env);
 }
 
 std::optional<std::string> foreign_theme(const std::string& file,
                                          const std::optional<std::string>& theme,
                                          const core::SlotMap& file_colours,
-                                         const core::SlotMap& push_colours, bool names_theme_file) {
+                                         const core::SlotMap& push_colours, bool names_theme_file,
+                                         const EnvLookup& env) {
   if (!theme) return std::nullopt;
   const std::string name = core::text::lossy(detect::file_name(file).value_or(""));
   if (name == *theme) return std::nullopt;
   if (!names_theme_file) {
     const auto dir = detect::parent(realpath(file));
-    if (!dir || !same_path(*dir, realpath(detect::ghostty_themes_dir()))) return std::nullopt;
+    if (!dir || !same_path(*dir, realpath(detect::ghostty_themes_dir(env)))) return std::nullopt;
   }
   for (const std::string_view slot : core::SLOT_NAMES) {
     const auto held = file_colours.find(slot);
@@ -434,14 +438,14 @@ std::string inserted_line(std::string_view format, std::string_view file,
 
 std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
-    const std::optional<std::string>& config, const core::SlotMap& colours) {
+    const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env) {
   if (!tintra::format::is_format_word(format)) {
     return std::unexpected(
         fmt::format("unknown format '{}' (choose from {})", format, format_list()));
   }
   const core::Slots slots = backend::to_slots(colours);
   detect::FileCache files_read(ops.read_file);
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots);
+  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots, env);
   if (!files.front().writable) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);

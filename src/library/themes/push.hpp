@@ -75,7 +75,8 @@ core::SlotMap push_slots(const core::SlotMap& colours);
 // Other formats, `in_place` and an unnamed theme always edit.
 bool export_or_edit(std::string_view format, const std::string& colour_file,
                     const std::optional<std::string>& theme,
-                    const std::optional<std::string>& main_config, bool native, bool in_place);
+                    const std::optional<std::string>& main_config, bool native, bool in_place,
+                    const EnvLookup& env);
 
 // The refusal to write `theme`'s colours into a theme file named after another theme, or nothing
 // when the write is allowed. A file counts as a theme file when it lies directly in the user's
@@ -84,8 +85,8 @@ bool export_or_edit(std::string_view format, const std::string& colour_file,
 std::optional<std::string> foreign_theme(const std::string& file,
                                          const std::optional<std::string>& theme,
                                          const core::SlotMap& file_colours,
-                                         const core::SlotMap& push_colours,
-                                         bool names_theme_file = false);
+                                         const core::SlotMap& push_colours, bool names_theme_file,
+                                         const EnvLookup& env);
 
 // "  {format}: insert {n} missing key(s) ({keys}) into {file}? [y/N] "
 std::string insert_prompt(std::string_view format, std::string_view file,
@@ -120,10 +121,11 @@ constexpr PushOps push_ops_of() {
 // A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file
 // that holds the colours, and its includes too) takes its slot's colour, system paths apart; a
 // chain without any colour line gets a line for every slot in `file`. The notes name system
-// files that keep colours of their own; a failed write is its message.
+// files that keep colours of their own; a failed write is its message. A "~" in an include
+// directive is the home of `env`.
 std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
-    const std::optional<std::string>& config, const core::SlotMap& colours);
+    const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env);
 
 // Asks one terminal to reload; the report line, or empty when nothing was asked.
 using Reload = std::function<std::string(std::string_view terminal)>;
@@ -141,8 +143,7 @@ template <format::FormatStub B, ReloadBackend R>
 std::expected<PushResult, std::string> push_confirm(const core::SlotMap& colours,
                                                     const PushOptions& options, const R& reloader,
                                                     const std::filesystem::path& proc_root,
-                                                    const Confirm& confirm = {},
-                                                    const EnvLookup& env = process_env) {
+                                                    const Confirm& confirm, const EnvLookup& env) {
   const Reload reload = [&](std::string_view terminal) {
     return reload_terminal_with(terminal, reloader, proc_root, env);
   };

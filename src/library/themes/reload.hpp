@@ -41,12 +41,11 @@ using ReloadRequest = std::variant<std::monostate, SignalRequest, CommandRequest
 
 // The pid a variable holds: optionally signed decimal digits, nothing else, from 1 to
 // 2147483647 (a larger value would reach kill as a negative id, a process group or everyone).
-std::optional<std::uint32_t> env_pid(std::string_view var, const EnvLookup& env = process_env);
+std::optional<std::uint32_t> env_pid(std::string_view var, const EnvLookup& env);
 
 // True when kitty's variables are set, or when an ancestor of the process (its parent first, up
 // to 64 of them, never process 1) has the command name "kitty".
-bool in_kitty(const std::filesystem::path& proc_root, std::uint32_t pid,
-              const EnvLookup& env = process_env);
+bool in_kitty(const std::filesystem::path& proc_root, std::uint32_t pid, const EnvLookup& env);
 
 // Every readable process below the root, in pid order; none when the root cannot be listed.
 std::vector<ProcessRow> ghostty_app_rows_proc(const std::filesystem::path& proc_root);
@@ -61,7 +60,7 @@ std::optional<std::uint32_t> ghostty_app_pid(const std::filesystem::path& proc_r
 // `KITTY_PID` is signalled only when its "comm" names kitty, since a stale pid may belong to an
 // unrelated process by now; otherwise, inside kitty, its remote-control command is run.
 ReloadRequest reload_request(std::string_view terminal, const std::filesystem::path& proc_root,
-                             const EnvLookup& env = process_env);
+                             const EnvLookup& env);
 
 // The report line of a request that succeeded; empty for no request.
 std::string reloaded_line(std::string_view terminal, const ReloadRequest& request);
@@ -69,8 +68,7 @@ std::string reloaded_line(std::string_view terminal, const ReloadRequest& reques
 // Carries out `reload_request` through the runner; the report line on success, else empty.
 template <ReloadBackend R>
 std::string reload_terminal_with(std::string_view terminal, const R& runner,
-                                 const std::filesystem::path& proc_root,
-                                 const EnvLookup& env = process_env) {
+                                 const std::filesystem::path& proc_root, const EnvLookup& env) {
   const ReloadRequest request = reload_request(terminal, proc_root, env);
   bool done = false;
   if (const auto* s = std::get_if<SignalRequest>(&request)) {

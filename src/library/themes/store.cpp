@@ -35,14 +35,14 @@ std::expected<void, std::string> atomic_write(const std::string& target, std::st
   return {};
 }
 
-std::expected<void, std::string> set_current(std::string_view name) {
+std::expected<void, std::string> set_current(std::string_view name, const EnvLookup& env) {
   if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
-  if (auto made = create_dirs(library_dir()); !made) return made;
-  return atomic_write(state_path(), "current = \"" + std::string(name) + "\"\n");
+  if (auto made = create_dirs(library_dir(env)); !made) return made;
+  return atomic_write(state_path(env), "current = \"" + std::string(name) + "\"\n");
 }
 
-std::optional<std::string> current() {
-  const ParsedFile state = read_file(state_path());
+std::optional<std::string> current(const EnvLookup& env) {
+  const ParsedFile state = read_file(state_path(env));
   const auto top = state.sections.find("");
   if (top == state.sections.end()) return std::nullopt;
   const auto value = top->second.find("current");

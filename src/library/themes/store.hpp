@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "library/env.hpp"
+
 // The theme store's contact with the disk: whole-file reads, directory creation, atomic
-// replacement, and the state file that names the current theme. Failures carry the system's
-// error text alone.
+// replacement, and the state file that names the current theme (under the configuration home of
+// the environment given). Failures carry the system's error text alone.
 namespace tintra::library::themes {
 
 // The whole file, or the system's error text: anything but a regular file of at most
@@ -29,10 +31,10 @@ std::string temp_path(std::string_view target);
 std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes);
 
 // Records the theme as current in the state file (the theme file need not exist).
-std::expected<void, std::string> set_current(std::string_view name);
+std::expected<void, std::string> set_current(std::string_view name, const EnvLookup& env);
 
 // The current theme from the state file; nothing when it is missing, unreadable or invalid.
-std::optional<std::string> current();
+std::optional<std::string> current(const EnvLookup& env);
 
 // The path with every link, "." and ".." resolved when it exists; else the path unchanged.
 std::string realpath(const std::string& path);

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
 namespace {
 
-using testing::EnvGuard;
+using testing::fake_env;
 using testing::TempDir;
 using Paths = std::vector<std::string>;
+
+// An environment without HOME, for texts that hold no "~".
+const EnvLookup NO_HOME = fake_env({});
 
 // The file names of a list of paths under the test directory, relative to it.
 Paths relative(const TempDir& dir, const Paths& paths) {
@@ -33,7 +36,7 @@ TEST(FollowChain, DepthFirstEachFileOnceRootNeverListed) {
             "include b.conf\ninclude ../" + dir.path().filename().string() + "/kitty.conf\n");
   dir.write("b.conf", "include a.conf\ninclude c.conf\n");
   dir.write("c.conf", "background #000000\n");
-  const Paths chain = follow_chain((dir / "kitty.conf").string(), &kitty_direct_includes);
+  const Paths chain = follow_chain((dir / "kitty.conf").string(), &kitty_direct_includes, NO_HOME);
   EXPECT_EQ(relative(dir, chain), (Paths{"a.conf", "b.conf", "c.conf"}));
 }
 
@@ -42,14 +45,14 @@ TEST(FollowChain, ReadsDirectivesDownToSixtyFourLevels) {
   for (int i = 0; i < 70; ++i)
     dir.write("f" + std::to_string(i), "config-file = f" + std::to_string(i + 1) + "\n");
   dir.write("f70", "");
-  const Paths chain = follow_chain((dir / "f0").string(), &ghostty_direct_includes);
+  const Paths chain = follow_chain((dir / "f0").string(), &ghostty_direct_includes, NO_HOME);
   ASSERT_EQ(chain.size(), 65u);
   EXPECT_EQ(relative(dir, {chain.back()}), Paths{"f65"});
 }
 
 TEST(FollowChain, UnreadableRootHasNoChain) {
   TempDir dir;
-  EXPECT_TRUE(follow_chain((dir / "missing").string(), &kitty_direct_includes).empty());
+  EXPECT_TRUE(follow_chain((dir / "missing").string(), &kitty_direct_includes, NO_HOME).empty());
   ASSERT_TRUE(include_reader("kitty").has_value());
   EXPECT_FALSE(include_reader("Kitty").has_value());
   EXPECT_FALSE(include_reader("wezterm").has_value());
@@ -57,8 +60,7 @@ TEST(FollowChain, UnreadableRootHasNoChain) {
 
 TEST(KittyIncludes, LineForms) {
   TempDir dir;
-  EnvGuard env({"HOME"});
-  env.set("HOME", dir.str() + "/home");
+  const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"}});
   dir.write("my theme.conf", "");
   dir.write("theme.conf", "");
   dir.write("home/t.conf", "");
@@ -93,7 +95,7 @@ TEST(KittyIncludes, LineForms) {
   };
   for (const auto& c : cases) {
     dir.write("kitty.conf", std::string(c.line) + "\n");
-    EXPECT_EQ(relative(dir, kitty_direct_includes((dir / "kitty.conf").string())), c.expected)
+    EXPECT_EQ(relative(dir, kitty_direct_includes((dir / "kitty.conf").string(), env)), c.expected)
         << c.line;
   }
 }
@@ -103,7 +105,8 @@ TEST(KittyIncludes, RelativeToTheIncludingFile) {
   dir.write("conf/kitty.conf", "include sub/a.conf\ninclude /nonexistent/x\n");
   dir.write("conf/sub/a.conf", "include b.conf\n");
   dir.write("conf/sub/b.conf", "");
-  const Paths chain = follow_chain((dir / "conf/kitty.conf").string(), &kitty_direct_includes);
+  const Paths chain =
+      follow_chain((dir / "conf/kitty.conf").string(), &kitty_direct_includes, NO_HOME);
   EXPECT_EQ(relative(dir, chain), (Paths{"conf/sub/a.conf", "conf/sub/b.conf"}));
 }
 
@@ -181,14 +184,13 @@ TEST(GhosttyIncludes, OptionalMarkCommentsAndOrder) {
             "config-file = ?\n"
             "  # config-file = two.conf\n"
             "config-file = \" two.conf \"\n");
-  EXPECT_EQ(relative(dir, ghostty_direct_includes((dir / "config").string())),
+  EXPECT_EQ(relative(dir, ghostty_direct_includes((dir / "config").string(), NO_HOME)),
             (Paths{"extra.conf", "two.conf"}));
 }
 
 TEST(AlacrittyImports, Forms) {
   TempDir dir;
-  EnvGuard env({"HOME"});
-  env.set("HOME", dir.str() + "/home");
+  const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"}});
   dir.write("home/a.toml", "");
   dir.write("b.toml", "");
   dir.write("x.toml", "");
@@ -214,7 +216,7 @@ TEST(AlacrittyImports, Forms) {
   };
   for (const auto& c : cases) {
     dir.write("alacritty.toml", c.text);
-    EXPECT_EQ(relative(dir, alacritty_direct_imports((dir / "alacritty.toml").string())),
+    EXPECT_EQ(relative(dir, alacritty_direct_imports((dir / "alacritty.toml").string(), env)),
               c.expected)
         << c.text;
   }
@@ -224,7 +226,8 @@ TEST(TomlStringArray, EscapesOnlyInDoubleQuotes) {
   TempDir dir;
   dir.write("a\"b.toml", "");
   dir.write("c\\d.toml", "");
-  const Paths got = toml_string_array(R"(["a\"b.toml", 'c\d.toml', "missing", "  "])", dir.str());
+  const Paths got =
+      toml_string_array(R"(["a\"b.toml", 'c\d.toml', "missing", "  "])", dir.str(), NO_HOME);
   EXPECT_EQ(relative(dir, got), (Paths{"a\"b.toml", "c\\d.toml"}));
 }
 

@@ -100,7 +100,8 @@ std::string expected_theme_file(const std::string& colour) {
 
 TEST(GhosttyTemplate, TwentyThreeBlackLines) {
   EXPECT_EQ(ghostty_template(), expected_theme_file("#000000"));
-  EXPECT_EQ(ghostty_native_path("Day Night").error().message, "invalid theme name");
+  EXPECT_EQ(ghostty_native_path("Day Night", testing::fake_env({})).error().message,
+            "invalid theme name");
 }
 
 TEST_F(ExportTest, NativeExportAppendsTheThemeLineAndReportsTheShadow) {
@@ -268,7 +269,7 @@ TEST_F(ExportTest, DanglingPointer) {
   };
   for (const auto& c : cases) {
     write(main(), c.config);
-    EXPECT_EQ(dangling_pointer(main()), c.name) << c.config;
+    EXPECT_EQ(dangling_pointer(main(), home.lookup()), c.name) << c.config;
   }
 }
 

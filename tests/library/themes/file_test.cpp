@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/themes/names.hpp"
+#include "support/env_guard.hpp"
 #include "support/library_home.hpp"
 
 namespace tintra::library::themes {
@@ -75,8 +76,8 @@ TEST(ThemeFile, SlotValue) {
 
 TEST(ThemeFile, SaveWritesNormalisedColoursOnly) {
   LibraryHome home;
-  const auto path =
-      save_with("dark", {{"palette-0", "ABCDEF"}, {"bogus", "#111111"}}, std::nullopt, NOW);
+  const auto path = save_with("dark", {{"palette-0", "ABCDEF"}, {"bogus", "#111111"}}, std::nullopt,
+                              NOW, home.lookup());
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(*path, home.theme("dark"));
   const std::string text = testing::read_file(*path);
@@ -98,27 +99,27 @@ TEST(ThemeFile, SaveCarriesCreationStampAndSource) {
       {"", "t4", ""},
   };
   for (const auto& s : steps) {
-    ASSERT_TRUE(save_with("dark", {}, s.source, s.now).has_value()) << s.now;
+    ASSERT_TRUE(save_with("dark", {}, s.source, s.now, home.lookup()).has_value()) << s.now;
     EXPECT_EQ(testing::read_file(home.theme("dark")),
               theme_text("dark", {}, "t1", s.now, s.expected_source))
         << s.now;
   }
 
   home.dir.write("config/tintra/themes/odd.toml", "[theme]\ncreated = \"yesterday\"\n");
-  ASSERT_TRUE(save_with("odd", {}, std::nullopt, NOW).has_value());
+  ASSERT_TRUE(save_with("odd", {}, std::nullopt, NOW, home.lookup()).has_value());
   EXPECT_EQ(testing::read_file(home.theme("odd")),
             theme_text("odd", {}, "yesterday", NOW, std::nullopt));
 }
 
 TEST(ThemeFile, SaveFailures) {
   LibraryHome home;
-  EXPECT_EQ(save_with("a b", {}, std::nullopt, NOW),
+  EXPECT_EQ(save_with("a b", {}, std::nullopt, NOW, home.lookup()),
             std::unexpected(std::string("invalid theme name")));
   EXPECT_FALSE(std::filesystem::exists(home.config()));
 
   // The target is a directory: the rename fails and nothing is left behind.
   std::filesystem::create_directories(home.theme("dir"));
-  const auto blocked = save_with("dir", {}, std::nullopt, NOW);
+  const auto blocked = save_with("dir", {}, std::nullopt, NOW, home.lookup());
   EXPECT_EQ(blocked, std::unexpected(std::string("Is a directory")));
   Strings left;
   for (const auto& entry : std::filesystem::directory_iterator(home.themes())) {
@@ -128,7 +129,7 @@ TEST(ThemeFile, SaveFailures) {
 
   // The configuration home is a file: the themes directory cannot be made.
   home.env.set("XDG_CONFIG_HOME", home.dir.write("plain", "x").string());
-  EXPECT_EQ(save_with("dark", {}, std::nullopt, NOW),
+  EXPECT_EQ(save_with("dark", {}, std::nullopt, NOW, home.lookup()),
             std::unexpected(std::string("Not a directory")));
 }
 
@@ -136,7 +137,7 @@ TEST(ThemeFile, NoDirectoryNamedTilde) {
   LibraryHome home;
   testing::CwdGuard cwd(home.dir.path());
   home.env.set("XDG_CONFIG_HOME", "~/cfg");
-  EXPECT_EQ(save_with("dark", {}, std::nullopt, NOW),
+  EXPECT_EQ(save_with("dark", {}, std::nullopt, NOW, home.lookup()),
             std::unexpected(std::string("not creating a directory named \"~\"")));
   EXPECT_FALSE(std::filesystem::exists(home.dir / "~"));
 }
@@ -217,19 +218,19 @@ TEST(ThemeLoad, Warnings) {
   LibraryHome home;
   for (const auto& c : cases) {
     home.dir.write("config/tintra/themes/t.toml", c.text);
-    const auto loaded = load("t");
+    const auto loaded = load("t", home.lookup());
     ASSERT_TRUE(loaded.has_value()) << c.text;
     EXPECT_EQ(loaded->warnings, c.warnings) << c.text;
     EXPECT_EQ(loaded->colors.size(), 22u) << c.text;
   }
-  EXPECT_EQ(load("t")->colors.at("palette-0"), "#808080");
+  EXPECT_EQ(load("t", home.lookup())->colors.at("palette-0"), "#808080");
 }
 
 TEST(ThemeLoad, ColoursAndFailures) {
   LibraryHome home;
   home.dir.write("config/tintra/themes/t.toml",
                  "[colors]\r\npalette-0 = ' #ABCDEF '\r\nbackground = \"#010203\"\r\n");
-  const auto loaded = load("t");
+  const auto loaded = load("t", home.lookup());
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->colors.at("palette-0"), "#abcdef");
   EXPECT_EQ(loaded->colors.at("background"), "#010203");
@@ -244,7 +245,7 @@ TEST(ThemeLoad, ColoursAndFailures) {
                {"d", "no such theme: d"},
                {"T", "no such theme: T"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(load(c.name), std::unexpected(std::string(c.message))) << c.name;
+    EXPECT_EQ(load(c.name, home.lookup()), std::unexpected(std::string(c.message))) << c.name;
   }
 }
 
@@ -252,11 +253,11 @@ TEST(ThemeMeta, DescriptiveKeys) {
   LibraryHome home;
   home.dir.write("config/tintra/themes/t.toml",
                  "[theme]\nname = \"n\"\nsource = \"s\"\nother = \"o\"\n[x]\ncreated = \"c\"\n");
-  EXPECT_EQ(meta("t"), (KeyValues{{"name", "n"}, {"source", "s"}}));
-  EXPECT_EQ(source_of("t"), "s");
-  EXPECT_EQ(meta("missing"), KeyValues{});
-  EXPECT_EQ(source_of("missing"), "");
-  EXPECT_EQ(source_of("a/b"), std::unexpected(std::string("invalid theme name")));
+  EXPECT_EQ(meta("t", home.lookup()), (KeyValues{{"name", "n"}, {"source", "s"}}));
+  EXPECT_EQ(source_of("t", home.lookup()), "s");
+  EXPECT_EQ(meta("missing", home.lookup()), KeyValues{});
+  EXPECT_EQ(source_of("missing", home.lookup()), "");
+  EXPECT_EQ(source_of("a/b", home.lookup()), std::unexpected(std::string("invalid theme name")));
 }
 
 TEST(ThemeFile, SourcesWithQuotesAndBackslashesReadBackAndStayPut) {
@@ -273,15 +274,15 @@ TEST(ThemeFile, SourcesWithQuotesAndBackslashesReadBackAndStayPut) {
   };
   for (const auto& c : cases) {
     LibraryHome home;
-    ASSERT_TRUE(save_with("q", {}, c.source, NOW).has_value()) << c.source;
-    EXPECT_EQ(source_of("q"), c.read_back) << c.source;
+    ASSERT_TRUE(save_with("q", {}, c.source, NOW, home.lookup()).has_value()) << c.source;
+    EXPECT_EQ(source_of("q", home.lookup()), c.read_back) << c.source;
     const std::string first = testing::read_file(home.theme("q"));
     EXPECT_EQ(line_count(first), 30u) << c.source;
     // Later saves keep the source as it is: nothing is appended to it.
-    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW).has_value());
-    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW).has_value());
+    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW, home.lookup()).has_value());
+    ASSERT_TRUE(save_with("q", {}, std::nullopt, NOW, home.lookup()).has_value());
     EXPECT_EQ(testing::read_file(home.theme("q")), first) << c.source;
-    EXPECT_EQ(source_of("q"), c.read_back) << c.source;
+    EXPECT_EQ(source_of("q", home.lookup()), c.read_back) << c.source;
   }
 }
 
@@ -289,14 +290,14 @@ TEST(ThemeLoad, AFileThatCannotBeReadIsAnErrorNotGrey) {
   LibraryHome home;
   const std::string big = home.theme("big");
   home.dir.write("config/tintra/themes/big.toml", std::string(2 << 20, '#'));
-  EXPECT_EQ(load("big"), std::unexpected("cannot read " + big + ": File too large"));
+  EXPECT_EQ(load("big", home.lookup()), std::unexpected("cannot read " + big + ": File too large"));
 
   home.dir.write("config/tintra/themes/empty.toml", "[theme]\nname = \"empty\"\n");
-  const auto empty = load("empty");
+  const auto empty = load("empty", home.lookup());
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->valid, 0u);
   home.dir.write("config/tintra/themes/one.toml", "[colors]\nbackground = \"#000000\"\n");
-  EXPECT_EQ(load("one").value().valid, 1u);
+  EXPECT_EQ(load("one", home.lookup()).value().valid, 1u);
 }
 
 }  // namespace

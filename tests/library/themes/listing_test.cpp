@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/themes/file.hpp"
+#include "support/env_guard.hpp"
 #include "support/library_home.hpp"
 
 namespace tintra::library::themes {
@@ -20,9 +21,9 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* NOW = "2026-01-01T00:00:00";
 
-Strings listed_names() {
+Strings listed_names(const LibraryHome& home) {
   Strings out;
-  for (const ThemeEntry& entry : list_themes())
+  for (const ThemeEntry& entry : list_themes(home.lookup()))
     out.push_back(entry.name);
   return out;
 }
@@ -40,9 +41,9 @@ TEST(ListThemes, OrderAndFilters) {
   std::filesystem::create_symlink(home.themes() + "/nowhere", home.themes() + "/gone.toml");
   std::filesystem::create_symlink(home.themes() + "/dark.toml", home.themes() + "/linked.toml");
 
-  EXPECT_EQ(listed_names(), (Strings{"Dark", "a-b", "a", "a_b", "ab", "dark", "linked",
-                                     std::string(64, 'm'), "x"}));
-  const auto entries = list_themes();
+  EXPECT_EQ(listed_names(home), (Strings{"Dark", "a-b", "a", "a_b", "ab", "dark", "linked",
+                                         std::string(64, 'm'), "x"}));
+  const auto entries = list_themes(home.lookup());
   EXPECT_EQ(entries.front().path, home.theme("Dark"));
 }
 
@@ -51,16 +52,16 @@ TEST(ListThemes, ModificationTime) {
   const auto path = home.dir.write("config/tintra/themes/t.toml", "");
   const timespec times[2] = {{1700000000, 250000000}, {1700000000, 250000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  const auto entries = list_themes();
+  const auto entries = list_themes(home.lookup());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_DOUBLE_EQ(entries[0].mtime, 1700000000.25);
 }
 
 TEST(ListThemes, AbsentOrUnusableDirectoryIsEmpty) {
   LibraryHome home;
-  EXPECT_TRUE(list_themes().empty());
+  EXPECT_TRUE(list_themes(home.lookup()).empty());
   home.dir.write("config/tintra/themes", "a file");
-  EXPECT_TRUE(list_themes().empty());
+  EXPECT_TRUE(list_themes(home.lookup()).empty());
 }
 
 TEST(CreateTheme, ClashRules) {
@@ -87,7 +88,7 @@ TEST(CreateTheme, ClashRules) {
     LibraryHome home;
     for (const auto& file : c.existing)
       home.dir.write("config/tintra/themes/" + file, "keep");
-    const auto made = create_with(c.name, {}, std::nullopt, c.force, NOW);
+    const auto made = create_with(c.name, {}, std::nullopt, c.force, NOW, home.lookup());
     if (c.message) {
       EXPECT_EQ(made, std::unexpected(*c.message)) << c.name;
       EXPECT_FALSE(std::filesystem::exists(home.theme(c.name))) << c.name;
@@ -102,9 +103,10 @@ TEST(CreateTheme, ClashRules) {
 
 TEST(CreateTheme, ForceKeepsCreationStampAndSource) {
   LibraryHome home;
-  ASSERT_TRUE(create_with("dark", {}, "kitty:a", false, "t1").has_value());
-  EXPECT_FALSE(create_with("dark", {}, std::nullopt, false, "t2").has_value());
-  const auto replaced = create_with("dark", {{"palette-0", "#111111"}}, std::nullopt, true, "t3");
+  ASSERT_TRUE(create_with("dark", {}, "kitty:a", false, "t1", home.lookup()).has_value());
+  EXPECT_FALSE(create_with("dark", {}, std::nullopt, false, "t2", home.lookup()).has_value());
+  const auto replaced =
+      create_with("dark", {{"palette-0", "#111111"}}, std::nullopt, true, "t3", home.lookup());
   ASSERT_TRUE(replaced.has_value());
   EXPECT_EQ(testing::read_file(*replaced),
             theme_text("dark", {{"palette-0", "#111111"}}, "t1", "t3", "kitty:a"));
@@ -113,11 +115,12 @@ TEST(CreateTheme, ForceKeepsCreationStampAndSource) {
 TEST(CreateTheme, ThemesDirectoryCannotBeMade) {
   LibraryHome home;
   home.dir.write("config/tintra", "a file");
-  EXPECT_EQ(create_with("dark", {}, std::nullopt, false, NOW),
+  EXPECT_EQ(create_with("dark", {}, std::nullopt, false, NOW, home.lookup()),
             std::unexpected(std::string("Not a directory")));
 }
 
 TEST(TimeStamp, LocalTime) {
+  // The C library's clock reads TZ from the process itself; no lookup can stand in for it.
   testing::EnvGuard env({"TZ"});
   struct Case {
     const char* tz;

@@ -75,15 +75,15 @@ TEST(CreateDirs, MakesParentsAndAcceptsExisting) {
 
 TEST(CurrentTheme, SetWritesOneLine) {
   LibraryHome home;
-  ASSERT_TRUE(set_current("dark").has_value());
-  EXPECT_EQ(testing::read_file(state_path()), "current = \"dark\"\n");
-  EXPECT_EQ(current(), "dark");
-  ASSERT_TRUE(set_current("Light-2").has_value());
-  EXPECT_EQ(current(), "Light-2");
+  ASSERT_TRUE(set_current("dark", home.lookup()).has_value());
+  EXPECT_EQ(testing::read_file(state_path(home.lookup())), "current = \"dark\"\n");
+  EXPECT_EQ(current(home.lookup()), "dark");
+  ASSERT_TRUE(set_current("Light-2", home.lookup()).has_value());
+  EXPECT_EQ(current(home.lookup()), "Light-2");
   EXPECT_EQ(entries(home.config() + "/tintra"), std::vector<std::string>{"state.toml"});
 
-  EXPECT_EQ(set_current("a b"), std::unexpected(std::string("invalid theme name")));
-  EXPECT_EQ(current(), "Light-2");
+  EXPECT_EQ(set_current("a b", home.lookup()), std::unexpected(std::string("invalid theme name")));
+  EXPECT_EQ(current(home.lookup()), "Light-2");
 }
 
 TEST(CurrentTheme, ReadsHandWrittenStateFiles) {
@@ -104,7 +104,7 @@ TEST(CurrentTheme, ReadsHandWrittenStateFiles) {
   for (const auto& c : cases) {
     LibraryHome home;
     if (c.text) home.dir.write("config/tintra/state.toml", *c.text);
-    EXPECT_EQ(current(), c.expected) << c.text.value_or("(no file)");
+    EXPECT_EQ(current(home.lookup()), c.expected) << c.text.value_or("(no file)");
   }
 }
 
