@@ -43,7 +43,7 @@ std::optional<std::string> ghostty_theme_file(std::string_view config, const Env
 
 // The same for names already read from a theme line.
 std::optional<std::string> ghostty_theme_file_named(const std::vector<std::string>& names,
-                                                    const EnvLookup& env = process_env);
+                                                    const EnvLookup& env);
 
 // Makes the file's last theme line name the theme, rewriting its value in place (quotes, spacing,
 // comment and line end kept) or appending a line (with CRLF in a CRLF file). Refuses a system path
