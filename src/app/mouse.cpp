@@ -139,7 +139,8 @@ void click_import(shell::Shell& shell, std::size_t column, std::size_t row) {
 
 bool click_at(shell::Shell& shell, std::size_t column, std::size_t row) {
   if (shell.import_open) return click_import_browser(shell, column, row);
-  if (router::main_view(shell.editor)) return click_main(shell, column, row);
+  if (editor::state::current_overlay(shell.editor) == editor::state::Overlay::None)
+    return click_main(shell, column, row);
   return click_overlay(shell, column, row);
 }
 

@@ -61,6 +61,80 @@ Placement place(cells::Lines& lines, std::size_t content, std::size_t W, std::si
   return at;
 }
 
+// What the popup of an overlay shows in its footer, how wide it wants to be and which popup it
+// is; none for the main view.
+struct OverlayPopup {
+  const std::vector<Hint>* hints;
+  std::size_t want;
+  PopupKind kind;
+};
+std::optional<OverlayPopup> overlay_popup(editor::state::Overlay overlay) {
+  using editor::state::Overlay;
+  switch (overlay) {
+    case Overlay::BundledPicker:
+      return OverlayPopup{&PICKER_HINTS, 48, PopupKind::NoTheme};
+    case Overlay::NoTheme:
+      return OverlayPopup{&NO_THEME_HINTS, 48, PopupKind::NoTheme};
+    case Overlay::NameEntry:
+      return OverlayPopup{&NAMING_HINTS, 44, PopupKind::Setup};
+    case Overlay::Setup:
+      return OverlayPopup{&SETUP_HINTS, 44, PopupKind::Setup};
+    case Overlay::Overrides:
+      return OverlayPopup{&OVERRIDES_HINTS, 60, PopupKind::Overrides};
+    case Overlay::Themes:
+      return OverlayPopup{&THEMES_HINTS, 44, PopupKind::Themes};
+    case Overlay::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The rows the overlay's body may use on a `W` by `H` screen: what its footer (folded at an
+// estimated width) and the border leave, at least one; the themes list stops at 18.
+std::size_t overlay_rows(const OverlayPopup& spec, std::string_view status, std::size_t W,
+                         std::size_t H) {
+  const std::size_t f =
+      footer::fold_footer(*spec.hints, status, std::min(W, FOOTER_ESTIMATE_WIDTH)).size();
+  const std::size_t chrome = f + 2 + (f == 0 ? 1 : 0);
+  if (spec.kind == PopupKind::Themes) return H > chrome ? std::min(H - chrome, THEMES_MAX_ROWS) : 1;
+  return std::max<std::size_t>(minus(H, chrome), 1);
+}
+
+// The body the open overlay's builder gives for `P` columns and `r` rows.
+editor::dialogs::Lines overlay_body(const editor::state::EditorState& editor, std::size_t P,
+                                    std::size_t r) {
+  using editor::state::Overlay;
+  const core::Slots& colours = editor.slots;
+  const std::string& status = editor.status;
+  switch (editor::state::current_overlay(editor)) {
+    case Overlay::BundledPicker: {
+      std::vector<std::string> names;
+      for (const editor::state::BundledTheme& theme : editor.bundled)
+        names.push_back(theme.name);
+      return editor::dialogs::no_theme_bundled_lines(names, *editor.bundled_cursor, P, r, status,
+                                                     colours, false);
+    }
+    case Overlay::NoTheme:
+      return editor::dialogs::no_theme_lines(*editor.no_theme_cursor, P, r, status, colours,
+                                             editor.push_label, false);
+    case Overlay::NameEntry:
+    case Overlay::Setup:
+      return editor::dialogs::setup_lines(*editor.setup_cursor, P, r, status, colours,
+                                          editor.name_entry, false);
+    case Overlay::Overrides:
+      return editor::dialogs::overrides_lines(editor.overrides->path, editor.overrides->keys,
+                                              editor.overrides_cursor, P, r, status, colours,
+                                              false);
+    case Overlay::Themes:
+    case Overlay::None:
+      break;
+  }
+  const editor::state::PickerFrame picker =
+      editor.picker_frame().value_or(editor::state::PickerFrame{});
+  return editor::dialogs::theme_lines(picker.names, picker.cursor, picker.current, P, r, status,
+                                      colours, false);
+}
+
 cells::Line too_small_line(std::size_t width) {
   return cells::Line{render::plain(render::row_text(render::floor::too_small_frame(width))), ""};
 }
@@ -76,63 +150,17 @@ void Shell::refresh_popups() {
 }
 
 void Shell::refresh_popup() {
+  const std::optional<OverlayPopup> spec = overlay_popup(editor::state::current_overlay(editor));
+  if (!spec) return;
   const std::size_t W = width;
   const std::size_t H = height;
   const core::Slots colours = editor.slots;
   const std::string status = editor.status;
 
-  const std::vector<Hint>* hints = nullptr;
-  std::size_t want = 44;
-  PopupKind kind = PopupKind::NoTheme;
-  if (editor.no_theme_cursor) {
-    hints = editor.bundled_cursor ? &PICKER_HINTS : &NO_THEME_HINTS;
-    want = 48;
-  } else if (editor.setup_cursor) {
-    hints = editor.name_entry ? &NAMING_HINTS : &SETUP_HINTS;
-    kind = PopupKind::Setup;
-  } else if (editor.overrides) {
-    hints = &OVERRIDES_HINTS;
-    want = 60;
-    kind = PopupKind::Overrides;
-  } else if (editor.theme_list) {
-    hints = &THEMES_HINTS;
-    kind = PopupKind::Themes;
-  } else {
-    return;
-  }
-
-  const std::size_t P = dialog::clamp_width(want, W);
-  const std::size_t f =
-      footer::fold_footer(*hints, status, std::min(W, FOOTER_ESTIMATE_WIDTH)).size();
-  const std::size_t chrome = f + 2 + (f == 0 ? 1 : 0);
-  std::size_t r = std::max<std::size_t>(minus(H, chrome), 1);
-  if (kind == PopupKind::Themes) r = H > chrome ? std::min(H - chrome, THEMES_MAX_ROWS) : 1;
-
-  editor::dialogs::Lines body;
-  if (editor.no_theme_cursor && editor.bundled_cursor) {
-    std::vector<std::string> names;
-    for (const editor::state::BundledTheme& theme : editor.bundled)
-      names.push_back(theme.name);
-    body = editor::dialogs::no_theme_bundled_lines(names, *editor.bundled_cursor, P, r, status,
-                                                   colours, false);
-  } else if (editor.no_theme_cursor) {
-    body = editor::dialogs::no_theme_lines(*editor.no_theme_cursor, P, r, status, colours,
-                                           editor.push_label, false);
-  } else if (editor.setup_cursor) {
-    body = editor::dialogs::setup_lines(*editor.setup_cursor, P, r, status, colours,
-                                        editor.name_entry, false);
-  } else if (editor.overrides) {
-    body = editor::dialogs::overrides_lines(editor.overrides->path, editor.overrides->keys,
-                                            editor.overrides_cursor, P, r, status, colours, false);
-  } else {
-    const editor::state::PickerFrame picker =
-        editor.picker_frame().value_or(editor::state::PickerFrame{});
-    body = editor::dialogs::theme_lines(picker.names, picker.cursor, picker.current, P, r, status,
-                                        colours, false);
-  }
-
+  const std::size_t P = dialog::clamp_width(spec->want, W);
+  editor::dialogs::Lines body = overlay_body(editor, P, overlay_rows(*spec, status, W, H));
   cells::Lines lines = cells::render_rows(body.rows, colours);
-  for (cells::Line& line : footer::bar_lines(*hints, status, P, colours))
+  for (cells::Line& line : footer::bar_lines(*spec->hints, status, P, colours))
     lines.push_back(std::move(line));
   const Placement at = place(lines, P, W, H, colours);
   // A target whose row the builder or the box cut off would sit under whatever is drawn in that
@@ -148,7 +176,7 @@ void Shell::refresh_popup() {
   layout.y = at.y;
   layout.width = at.width;
   layout.height = popup_lines.size();
-  layout.kind = kind;
+  layout.kind = spec->kind;
   popup = std::move(layout);
 }
 

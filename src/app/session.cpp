@@ -30,8 +30,10 @@ void wheel(Shell& shell, int direction) {
     editor::import::step(shell.import, direction);
     return;
   }
-  const editor::state::EditorState& state = shell.editor;
-  if (state.no_theme_cursor || (!state.setup_cursor && !state.overrides && state.theme_list))
+  using editor::state::Overlay;
+  const Overlay overlay = editor::state::current_overlay(shell.editor);
+  if (overlay == Overlay::BundledPicker || overlay == Overlay::NoTheme ||
+      overlay == Overlay::Themes)
     router::route_key(shell, direction > 0 ? "down" : "up");
 }
 

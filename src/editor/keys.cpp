@@ -205,37 +205,38 @@ void main_view(state::EditorState& state, std::string_view key) {
 }  // namespace
 
 void apply_key(state::EditorState& state, KeyName name) {
+  using state::Overlay;
   const std::string_view key = canonical(name);
-  const bool main =
-      !state.no_theme_cursor && !state.setup_cursor && !state.overrides && !state.theme_list;
-  if (main && is_quit(key)) {
+  const Overlay overlay = state::current_overlay(state);
+  if (overlay == Overlay::None && is_quit(key)) {
     main_quit(state);
     return;
   }
   state.esc_armed = false;
-  if (state.no_theme_cursor) {
-    state.status.clear();
-    if (state.bundled_cursor) {
+  // The name entry and the overrides dialog leave the status line to their own keys.
+  if (overlay != Overlay::NameEntry && overlay != Overlay::Overrides) state.status.clear();
+  switch (overlay) {
+    case Overlay::BundledPicker:
       bundled_picker(state, key);
-    } else {
+      break;
+    case Overlay::NoTheme:
       no_theme_menu(state, key);
-    }
-  } else if (state.setup_cursor) {
-    if (state.name_entry) {
+      break;
+    case Overlay::NameEntry:
       name_entry(state, key);
-    } else {
-      state.status.clear();
+      break;
+    case Overlay::Setup:
       setup_menu(state, key);
-    }
-  } else if (state.overrides) {
-    overrides_dialog(state, key);
-  } else {
-    state.status.clear();
-    if (state.theme_list) {
+      break;
+    case Overlay::Overrides:
+      overrides_dialog(state, key);
+      break;
+    case Overlay::Themes:
       themes_overlay(state, key);
-    } else {
+      break;
+    case Overlay::None:
       main_view(state, key);
-    }
+      break;
   }
 }
 
