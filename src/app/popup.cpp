@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "app/filler.hpp"
 #include "app/footer.hpp"
@@ -69,24 +70,17 @@ struct OverlayPopup {
   PopupKind kind;
 };
 std::optional<OverlayPopup> overlay_popup(editor::state::Overlay overlay) {
-  using editor::state::Overlay;
-  switch (overlay) {
-    case Overlay::BundledPicker:
-      return OverlayPopup{&PICKER_HINTS, 48, PopupKind::NoTheme};
-    case Overlay::NoTheme:
-      return OverlayPopup{&NO_THEME_HINTS, 48, PopupKind::NoTheme};
-    case Overlay::NameEntry:
-      return OverlayPopup{&NAMING_HINTS, 44, PopupKind::Setup};
-    case Overlay::Setup:
-      return OverlayPopup{&SETUP_HINTS, 44, PopupKind::Setup};
-    case Overlay::Overrides:
-      return OverlayPopup{&OVERRIDES_HINTS, 60, PopupKind::Overrides};
-    case Overlay::Themes:
-      return OverlayPopup{&THEMES_HINTS, 44, PopupKind::Themes};
-    case Overlay::None:
-      break;
-  }
-  return std::nullopt;
+  // In the order of the overlays, the main view left out.
+  static const std::array<OverlayPopup, 6> POPUPS = {{{&PICKER_HINTS, 48, PopupKind::NoTheme},
+                                                      {&NO_THEME_HINTS, 48, PopupKind::NoTheme},
+                                                      {&NAMING_HINTS, 44, PopupKind::Setup},
+                                                      {&SETUP_HINTS, 44, PopupKind::Setup},
+                                                      {&OVERRIDES_HINTS, 60, PopupKind::Overrides},
+                                                      {&THEMES_HINTS, 44, PopupKind::Themes}}};
+  static_assert(static_cast<std::size_t>(editor::state::Overlay::None) == POPUPS.size());
+  const auto index = static_cast<std::size_t>(overlay);
+  if (index >= POPUPS.size()) return std::nullopt;
+  return POPUPS[index];
 }
 
 // The rows the overlay's body may use on a `W` by `H` screen: what its footer (folded at an
@@ -135,8 +129,61 @@ editor::dialogs::Lines overlay_body(const editor::state::EditorState& editor, st
                                       colours, false);
 }
 
+// The layout of a popup of `height` lines placed there.
+PopupLayout placed(const Placement& at, std::size_t height, PopupKind kind) {
+  PopupLayout layout;
+  layout.x = at.x;
+  layout.y = at.y;
+  layout.width = at.width;
+  layout.height = height;
+  layout.kind = kind;
+  return layout;
+}
+
 cells::Line too_small_line(std::size_t width) {
   return cells::Line{render::plain(render::row_text(render::floor::too_small_frame(width))), ""};
+}
+
+// The import list's first visible row: the last one, or for a fresh list one row down when it
+// scrolls, moved just enough to show the cursor's row, and never past the last full page.
+std::size_t scroll_offset(const editor::import::ImportState& import,
+                          std::optional<std::size_t> last, std::size_t total, std::size_t visible) {
+  std::size_t offset = last.value_or(total > visible ? 1 : 0);
+  if (const std::optional<std::size_t> y = dialog::import_cursor_y(import)) {
+    if (*y < offset) {
+      offset = *y;
+    } else if (*y + 1 > offset + visible) {
+      offset = *y + 1 - visible;
+    }
+  }
+  return std::min(offset, minus(total, visible));
+}
+
+// The preview of the theme under the import cursor, titled with its name.
+render::CellRows candidate_preview(editor::import::ImportState& import, const core::Slots& colours,
+                                   std::size_t width, std::size_t height) {
+  std::string title;
+  if (const std::optional<editor::import::EntryKey> cursor = editor::import::cursor_id(import))
+    if (const auto name = import.names.find(*cursor); name != import.names.end())
+      title = name->second;
+  return dialog::import_preview(title, editor::import::cursor_slots(import), colours, width,
+                                height);
+}
+
+// Each list row with its preview row after it, cut or filled with background to `width`.
+render::CellRows beside(const render::CellRows& list, const render::CellRows& preview,
+                        std::size_t width, const core::Slots& colours) {
+  const std::string_view back = render::slot_hex(colours, "background");
+  render::CellRows joined;
+  for (std::size_t i = 0; i < std::min(list.size(), preview.size()); ++i) {
+    render::CellRow row = list[i];
+    render::append(row, preview[i]);
+    row = render::layout::clip_row(row, width);
+    for (std::size_t used = render::layout::row_width(row); used < width; ++used)
+      row.emplace_back(U' ', "", back);
+    joined.push_back(std::move(row));
+  }
+  return joined;
 }
 
 }  // namespace
@@ -170,13 +217,8 @@ void Shell::refresh_popup() {
                 [shown](const editor::dialogs::RowTarget& target) { return target.row >= shown; });
 
   popup_lines = std::move(lines);
-  PopupLayout layout;
+  PopupLayout layout = placed(at, popup_lines.size(), spec->kind);
   layout.rows = std::move(body.targets);
-  layout.x = at.x;
-  layout.y = at.y;
-  layout.width = at.width;
-  layout.height = popup_lines.size();
-  layout.kind = spec->kind;
   popup = std::move(layout);
 }
 
@@ -184,8 +226,8 @@ void Shell::refresh_import() {
   const std::size_t W = width;
   const std::size_t H = height;
   const core::Slots colours = editor.slots;
-
   if (W < render::floor::MIN_WIDTH || H < render::floor::MIN_HEIGHT) {
+    // The too-small message alone, drawn without a border.
     popup_lines = {too_small_line(W)};
     PopupLayout layout;
     layout.width = W;
@@ -201,48 +243,19 @@ void Shell::refresh_import() {
   cells::Lines bar = footer::bar_lines(IMPORT_HINTS, dialog::import_count_text(import), C, colours);
   const std::size_t v = std::max<std::size_t>(minus(list_base, bar.size() + 1), 1);
   const std::size_t list_width = std::min(minus(C, PREVIEW_MIN_WIDTH), IMPORT_MAX_LIST_WIDTH);
-  const std::size_t preview_width = C - list_width;
   const std::size_t t = dialog::import_column_height(import);
-
-  // Keep the cursor's row in view; a freshly opened list starts one row down when it scrolls.
-  std::size_t offset = import_scroll.value_or(t > v ? 1 : 0);
-  if (const std::optional<std::size_t> y = dialog::import_cursor_y(import)) {
-    if (*y < offset) {
-      offset = *y;
-    } else if (*y + 1 > offset + v) {
-      offset = *y + 1 - v;
-    }
-  }
-  offset = std::min(offset, minus(t, v));
+  const std::size_t offset = scroll_offset(import, import_scroll, t, v);
   import_scroll = offset;
 
   dialog::ImportBody body = dialog::import_body(import, list_width, offset, v, colours);
-  std::string title;
-  if (const std::optional<editor::import::EntryKey> cursor = editor::import::cursor_id(import))
-    if (const auto name = import.names.find(*cursor); name != import.names.end())
-      title = name->second;
-  const core::Slots candidate = editor::import::cursor_slots(import);
-  const render::CellRows preview =
-      dialog::import_preview(title, candidate, colours, preview_width, v);
-
-  const std::string_view back = render::slot_hex(colours, "background");
-  render::CellRows joined;
-  for (std::size_t i = 0; i < std::min(body.rows.size(), preview.size()); ++i) {
-    render::CellRow row = body.rows[i];
-    render::append(row, preview[i]);
-    row = render::layout::clip_row(row, C);
-    for (std::size_t used = render::layout::row_width(row); used < C; ++used)
-      row.emplace_back(U' ', "", back);
-    joined.push_back(std::move(row));
-  }
-
-  cells::Lines lines = cells::render_rows(joined, colours);
+  cells::Lines lines = cells::render_rows(
+      beside(body.rows, candidate_preview(import, colours, C - list_width, v), C, colours),
+      colours);
   const std::vector<std::optional<dialog::ScrollMark>> marks =
       dialog::import_scrollbar(t, v, offset);
   for (std::size_t i = 0; i < std::min(lines.size(), marks.size()); ++i)
     if (marks[i]) dialog::apply_import_thumb(lines[i], *marks[i], list_width, colours);
-  for (cells::Line& line : bar)
-    lines.push_back(std::move(line));
+  std::ranges::move(bar, std::back_inserter(lines));
   panel::FooterButtons buttons = panel::import_footer_buttons(C, colours);
   lines.push_back(std::move(buttons.line));
 
@@ -251,18 +264,12 @@ void Shell::refresh_import() {
   const auto button = [&](const panel::ColumnRange& range) {
     return cells::make_rect(at.x + 1 + range.first, button_row, minus(range.end, range.first), 1);
   };
-
   popup_lines = std::move(lines);
-  PopupLayout layout;
+  PopupLayout layout = placed(at, popup_lines.size(), PopupKind::Import);
   layout.actions = std::move(body.keys);
   layout.groups = std::move(body.groups);
-  layout.x = at.x;
-  layout.y = at.y;
-  layout.width = at.width;
-  layout.height = popup_lines.size();
   layout.import_button = button(buttons.import);
   layout.cancel_button = button(buttons.cancel);
-  layout.kind = PopupKind::Import;
   popup = std::move(layout);
 }
 

@@ -19,6 +19,7 @@
 #include "editor/state.hpp"
 #include "render/cell.hpp"
 #include "render/frame.hpp"
+#include "render/grid.hpp"
 
 namespace tintra::term {
 class Buffer;
@@ -218,6 +219,11 @@ class Shell {
 
   // At most one popup: the import dialog, else the open overlay.
   void refresh_popups();
+
+  // The parts `render` paints: the body (the bare column or the panels) in its area, and the
+  // open popup over the dimmed frame.
+  void render_body(term::Buffer& frame, const cells::Rect& body_area) const;
+  void render_popup(term::Buffer& frame) const;
 };
 
 // Whether the padded stacked plan keeps everything the unpadded one shows: the same top part
@@ -229,5 +235,9 @@ bool pad_keeps_content(const StackedPlan& unpadded, const StackedPlan& padded);
 render::frame::FrameOpts frame_request(const editor::state::EditorState& state,
                                        std::string_view gutter, std::size_t width,
                                        std::size_t height);
+
+// Sets the arrow keys' grid to the swatch columns the frame shows in `inner` columns (the gutter
+// not counted), its thresholds followed.
+void follow_frame_grid(render::grid::GridDims& grid, std::size_t inner);
 
 }  // namespace tintra::app::shell

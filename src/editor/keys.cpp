@@ -4,6 +4,7 @@
 #include "editor/keys.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "core/text.hpp"
 #include "render/grid.hpp"
@@ -202,6 +203,13 @@ void main_view(state::EditorState& state, std::string_view key) {
   }
 }
 
+// The key handler of each overlay, in the order of `state::Overlay`, the main view's last.
+using Handler = void (*)(state::EditorState&, std::string_view);
+constexpr std::array<Handler, 7> HANDLERS = {bundled_picker, no_theme_menu,    name_entry,
+                                             setup_menu,     overrides_dialog, themes_overlay,
+                                             main_view};
+static_assert(static_cast<std::size_t>(state::Overlay::None) + 1 == HANDLERS.size());
+
 }  // namespace
 
 void apply_key(state::EditorState& state, KeyName name) {
@@ -215,29 +223,7 @@ void apply_key(state::EditorState& state, KeyName name) {
   state.esc_armed = false;
   // The name entry and the overrides dialog leave the status line to their own keys.
   if (overlay != Overlay::NameEntry && overlay != Overlay::Overrides) state.status.clear();
-  switch (overlay) {
-    case Overlay::BundledPicker:
-      bundled_picker(state, key);
-      break;
-    case Overlay::NoTheme:
-      no_theme_menu(state, key);
-      break;
-    case Overlay::NameEntry:
-      name_entry(state, key);
-      break;
-    case Overlay::Setup:
-      setup_menu(state, key);
-      break;
-    case Overlay::Overrides:
-      overrides_dialog(state, key);
-      break;
-    case Overlay::Themes:
-      themes_overlay(state, key);
-      break;
-    case Overlay::None:
-      main_view(state, key);
-      break;
-  }
+  HANDLERS[static_cast<std::size_t>(overlay)](state, key);
 }
 
 }  // namespace tintra::editor::keys
