@@ -28,7 +28,7 @@ void Shell::set_size(std::uint16_t columns, std::uint16_t rows) {
   if (columns == width && rows == height) return;
   width = columns;
   height = rows;
-  debug::emit(fmt::format("resize to {}x{}", columns, rows));
+  debug::emit(trace, fmt::format("resize to {}x{}", columns, rows));
 }
 
 void Shell::render_top(term::Buffer& frame, const TopCache& cache, const core::Slots& colours) {

@@ -77,7 +77,7 @@ bool route_key(shell::Shell& shell, std::string_view key) {
   const Overlay overlay = editor::state::current_overlay(state);
   const bool plain = overlay == Overlay::None;
   if (const std::string_view section = section_of(key);
-      !section.empty() && plain && panel::collapsible_enabled()) {
+      !section.empty() && plain && panel::collapsible_enabled(shell.screen_switches.collapsible)) {
     if (const auto it = shell.collapsed.find(section); it != shell.collapsed.end()) {
       shell.collapsed.erase(it);
     } else {

@@ -157,7 +157,7 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
     const double frame_ms = millis_since(frame_start);
     const Clock::time_point draw_start = Clock::now();
     if (auto drawn = draw(terminal, shell); !drawn) return drawn;
-    debug::stages(key_ms, frame_ms, millis_since(draw_start));
+    debug::stages(shell.trace, key_ms, frame_ms, millis_since(draw_start));
   }
 }
 

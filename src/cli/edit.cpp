@@ -88,6 +88,8 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   editor::import::ImportState imports(IMPORT_SOURCES, std::make_unique<CliImportLibrary>(records));
   auto shell =
       std::make_unique<app::shell::Shell>(std::move(state), std::move(imports), import_writer());
+  shell->screen_switches = app::shell::Switches::from_environment();
+  shell->trace = app::debug::Trace::from_environment();
   shell->refresh();
   app::shell::SessionRunner run =
       runner ? std::move(*runner) : app::shell::SessionRunner(&app::shell::run);
