@@ -17,6 +17,41 @@ render::Colour resolved(render::Colour colour) {
   return colour.is_rgb() ? colour : render::Colour();
 }
 
+render::Cell stroke(const Block& block, char32_t ch) {
+  return render::Cell(ch, block.border_fg, block.border_bg);
+}
+
+// The border character of a cell on the given edges of a box, none inside it.
+std::optional<char32_t> border_char(bool top, bool bottom, bool left, bool right) {
+  if (top && right) return BORDER_SET[1];
+  if (top && left) return BORDER_SET[0];
+  if (bottom && right) return BORDER_SET[3];
+  if (bottom && left) return BORDER_SET[2];
+  if (top) return BORDER_SET[6];
+  if (bottom) return BORDER_SET[7];
+  if (left) return BORDER_SET[4];
+  if (right) return BORDER_SET[5];
+  return std::nullopt;
+}
+
+// The top border row with the title over the top stroke between the corners, cut before the
+// right corner; the strokes after it fill the columns it leaves.
+render::CellRow titled_top(const Block& block, const render::CellRow& border, std::size_t width) {
+  render::CellRow top{border.front()};
+  const render::CellRow title = render::layout::clip_row(block.title, width - 2);
+  std::size_t used = 0;
+  for (const render::Cell& cell : title) {
+    const std::size_t w = render::layout::char_width(cell.ch);
+    if (used + w > width - 2) break;
+    top.push_back(cell);
+    used += w;
+  }
+  for (; used < width - 2; ++used)
+    top.push_back(stroke(block, BORDER_SET[6]));
+  top.push_back(border.back());
+  return top;
+}
+
 }  // namespace
 
 Colour hex_color(std::string_view text) {
@@ -127,55 +162,20 @@ bool contains(const Rect& area, std::size_t column, std::size_t row) {
 render::CellRows block_rows(const Block& block, std::size_t width, std::size_t height) {
   render::CellRows rows(height);
   if (width == 0) return rows;
-  const auto stroke = [&](char32_t ch) {
-    return render::Cell(ch, block.border_fg, block.border_bg);
-  };
   for (std::size_t y = 0; y < height; ++y) {
     const bool top = y == 0;
     const bool bottom = y + 1 == height;
     render::CellRow& row = rows[y];
     row.reserve(width);
     for (std::size_t x = 0; x < width; ++x) {
-      const bool left = x == 0;
-      const bool right = x + 1 == width;
-      if (top && right) {
-        row.push_back(stroke(BORDER_SET[1]));
-      } else if (top && left) {
-        row.push_back(stroke(BORDER_SET[0]));
-      } else if (bottom && right) {
-        row.push_back(stroke(BORDER_SET[3]));
-      } else if (bottom && left) {
-        row.push_back(stroke(BORDER_SET[2]));
-      } else if (top) {
-        row.push_back(stroke(BORDER_SET[6]));
-      } else if (bottom) {
-        row.push_back(stroke(BORDER_SET[7]));
-      } else if (left) {
-        row.push_back(stroke(BORDER_SET[4]));
-      } else if (right) {
-        row.push_back(stroke(BORDER_SET[5]));
+      if (const std::optional<char32_t> ch = border_char(top, bottom, x == 0, x + 1 == width)) {
+        row.push_back(stroke(block, *ch));
       } else {
         row.emplace_back(U' ', "", block.fill_bg);
       }
     }
   }
-  if (height > 0 && width > 2 && !block.title.empty()) {
-    // The title sits over the top stroke between the corners, cut before the right corner;
-    // the strokes after it fill the columns it leaves.
-    render::CellRow top{rows[0].front()};
-    const render::CellRow title = render::layout::clip_row(block.title, width - 2);
-    std::size_t used = 0;
-    for (const render::Cell& cell : title) {
-      const std::size_t w = render::layout::char_width(cell.ch);
-      if (used + w > width - 2) break;
-      top.push_back(cell);
-      used += w;
-    }
-    for (; used < width - 2; ++used)
-      top.push_back(stroke(BORDER_SET[6]));
-    top.push_back(rows[0].back());
-    rows[0] = std::move(top);
-  }
+  if (height > 0 && width > 2 && !block.title.empty()) rows[0] = titled_top(block, rows[0], width);
   return rows;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/floor.hpp"
+
 namespace tintra::app::shell {
 
 cells::Line blank_line(std::size_t width, const core::Slots& colours) {
@@ -17,6 +19,17 @@ render::CellRow with_side_air(render::CellRow row, std::size_t air, const core::
   row.insert(row.begin(), air, blank);
   row.insert(row.end(), air, blank);
   return row;
+}
+
+render::CellRows backed_rows(const render::CellRows& rows, std::size_t width, std::size_t air,
+                             std::size_t count, const core::Slots& colours) {
+  render::CellRows out;
+  for (const render::CellRow& row : rows)
+    out.push_back(with_side_air(render::floor::backdrop(row, colours, width), air, colours));
+  while (out.size() < count)
+    out.push_back(with_side_air(render::floor::backdrop({}, colours, width), air, colours));
+  out.resize(count);
+  return out;
 }
 
 void pad_lines(cells::Lines& lines, const cells::Colour& background, std::size_t width) {

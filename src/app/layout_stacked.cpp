@@ -2,11 +2,11 @@
 
 #include "app/filler.hpp"
 #include "app/panel.hpp"
+#include "app/sections.hpp"
 #include "app/shell.hpp"
 #include "app/sizes.hpp"
 #include "render/floor.hpp"
 #include "render/grid.hpp"
-#include "render/sample.hpp"
 
 namespace tintra::app::shell {
 
@@ -53,6 +53,34 @@ render::frame::Hit moved(const render::frame::Hit& hit, std::size_t row, std::si
   return render::frame::Hit{row, hit.x0 + shift, hit.x1 + shift, hit.slot};
 }
 
+// A stacked plan's frame rows parted between the panels: the rows above the THEME panel, the
+// THEME panel's rows and swatch hits (on the screen), and the sections of the EXAMPLES panel.
+struct StackedSplit {
+  render::CellRows top_rows;
+  render::CellRows theme_rows;
+  std::vector<render::frame::Hit> theme_hits;
+  std::vector<render::frame::Section> examples;
+};
+StackedSplit split_plan(const StackedPlan& plan) {
+  const bool selected_top = selected_on_top(plan.frame_sections);
+  StackedSplit split;
+  std::size_t theme_offset = 0;
+  for (const render::frame::Section& section : plan.frame_sections) {
+    const Group group = group_of(section.name, selected_top);
+    const std::size_t end = section.first + section.count;
+    if (group == Group::Top) append_rows(split.top_rows, plan.frame_rows, section.first, end);
+    if (group == Group::Examples) split.examples.push_back(section);
+    if (group != Group::Theme) continue;
+    append_rows(split.theme_rows, plan.frame_rows, section.first, end);
+    for (const render::frame::Hit& hit : plan.frame_hits)
+      if (hit.row >= section.first && hit.row < end)
+        split.theme_hits.push_back(moved(
+            hit, plan.top_height + 1 + theme_offset + (hit.row - section.first), plan.air + 1));
+    theme_offset += section.count;
+  }
+  return split;
+}
+
 }  // namespace
 
 std::optional<StackedPlan> Shell::lay_stacked(std::size_t width, std::size_t height,
@@ -89,85 +117,46 @@ void Shell::mount_stacked(StackedPlan plan, std::size_t width, std::size_t body,
                           const Switches& switches) {
   const core::Slots& colours = editor.slots;
   const std::size_t air = plan.air;
-  const std::size_t shift = air + 1;
   const std::size_t inner = minus(width, 2 + 2 * air);
-  const bool selected_top = selected_on_top(plan.frame_sections);
-  const render::CellRows& rows = plan.frame_rows;
+  StackedSplit split = split_plan(plan);
+  // The EXAMPLES panel's first inside row: below the top part and the THEME panel, if any.
+  const std::size_t live_top =
+      plan.top_height + (split.theme_rows.empty() ? 0 : split.theme_rows.size() + 2) + 1;
+  FoldedRows live =
+      fold_sections(plan.frame_rows, split.examples,
+                    panel::collapsible_enabled(switches.collapsible), collapsed, colours);
+  pad_sample_rows(live, split.examples, colours, inner);
 
-  render::CellRows top_rows;
-  render::CellRows theme_rows;
-  std::vector<render::frame::Hit> theme_hits;
-  std::size_t theme_offset = 0;
-  for (const render::frame::Section& section : plan.frame_sections) {
-    const Group group = group_of(section.name, selected_top);
-    const std::size_t end = section.first + section.count;
-    if (group == Group::Top) append_rows(top_rows, rows, section.first, end);
-    if (group != Group::Theme) continue;
-    append_rows(theme_rows, rows, section.first, end);
-    for (const render::frame::Hit& hit : plan.frame_hits)
-      if (hit.row >= section.first && hit.row < end)
-        theme_hits.push_back(
-            moved(hit, plan.top_height + 1 + theme_offset + (hit.row - section.first), shift));
-    theme_offset += section.count;
-  }
-
-  const bool collapsible = panel::collapsible_enabled(switches.collapsible);
-  const std::size_t e = plan.top_height + (theme_rows.empty() ? 0 : theme_rows.size() + 2) + 1;
-  render::CellRows live_rows;
-  std::vector<render::frame::Hit> live_hits;
-  std::vector<SectionRow> headers;
-  for (const render::frame::Section& section : plan.frame_sections) {
-    if (group_of(section.name, selected_top) != Group::Examples) continue;
-    const std::size_t o = live_rows.size();
-    const std::size_t end = section.first + section.count;
-    const bool folded = collapsible && collapsed.contains(section.name);
-    if (collapsible) {
-      headers.push_back(SectionRow{cut16(e + o), cut16(shift), cut16(shift + inner), section.name});
-      live_rows.push_back(panel::live_header_row(section.name, folded, colours));
-      if (!folded) append_rows(live_rows, rows, section.first + 1, end);
-    } else {
-      append_rows(live_rows, rows, section.first, end);
-    }
-    if (section.name == "sample")
-      for (std::size_t r = o + 1; r < live_rows.size(); ++r)
-        live_rows[r] = render::sample::pad_code_row(live_rows[r], colours, inner);
-    if (folded) continue;
-    for (const render::frame::Hit& hit : plan.frame_hits) {
-      if (hit.row < section.first || hit.row >= end) continue;
-      if (collapsible && hit.row == section.first) continue;
-      live_hits.push_back(moved(hit, e + o + (hit.row - section.first), shift));
-    }
-  }
-
-  for (render::CellRows* panel_rows : {&theme_rows, &live_rows})
+  for (render::CellRows* panel_rows : {&split.theme_rows, &live.rows})
     for (render::CellRow& row : *panel_rows)
       row = with_side_air(render::floor::backdrop(row, colours, inner), air, colours);
-  for (render::CellRow& row : top_rows)
+  for (render::CellRow& row : split.top_rows)
     row = render::floor::backdrop(row, colours, width);
 
-  const std::size_t theme_height = theme_rows.empty() ? 0 : theme_rows.size() + 2;
-  const std::size_t live_height = live_rows.empty() ? 0 : live_rows.size() + 2;
+  const std::size_t theme_height = split.theme_rows.empty() ? 0 : split.theme_rows.size() + 2;
+  const std::size_t live_height = live.rows.empty() ? 0 : live.rows.size() + 2;
   if (body < plan.top_height + theme_height + live_height) {
     refresh_bare(this->width, body, switches);
     return;
   }
 
-  editor.grid.palette_cols = inner >= 48 ? 8 : (inner >= 24 ? 4 : 1);
-  editor.grid.interface_cols = inner >= 28 ? 2 : 1;
-  editor.grid.fixed = false;
-  hits = std::move(theme_hits);
-  hits.insert(hits.end(), live_hits.begin(), live_hits.end());
-  section_rows.insert(section_rows.end(), headers.begin(), headers.end());
+  follow_frame_grid(editor.grid, inner);
+  hits = std::move(split.theme_hits);
+  std::ranges::copy(shown_hits(plan.frame_hits, live, live_top, air + 1), std::back_inserter(hits));
+  for (const FoldedHeader& header : live.headers)
+    section_rows.push_back(SectionRow{cut16(live_top + header.row), cut16(air + 1),
+                                      cut16(air + 1 + inner), header.name});
   stat_blocks = plan.frame_sections.size();
-  stat_widest = render::grid::widest_row(rows);
+  stat_widest = render::grid::widest_row(plan.frame_rows);
   top = std::move(plan.top);
-  const cells::Rect theme_area = cells::make_rect(0, plan.top_height, width, theme_rows.size() + 2);
-  const cells::Rect live_area =
-      cells::make_rect(0, std::size_t(theme_area.y) + (theme_rows.empty() ? 0 : theme_area.height),
-                       width, live_rows.size() + 2);
-  stacked = StackedCache{cells::render_rows(top_rows, colours),
-                         cells::render_rows(theme_rows, colours),
-                         cells::render_rows(live_rows, colours),
+  const cells::Rect theme_area =
+      cells::make_rect(0, plan.top_height, width, split.theme_rows.size() + 2);
+  const cells::Rect live_area = cells::make_rect(
+      0, std::size_t(theme_area.y) + (split.theme_rows.empty() ? 0 : theme_area.height), width,
+      live.rows.size() + 2);
+  stacked = StackedCache{cells::render_rows(split.top_rows, colours),
+                         cells::render_rows(split.theme_rows, colours),
+                         cells::render_rows(live.rows, colours),
                          air,
                          theme_area,
                          live_area};

@@ -65,6 +65,10 @@ bool click_main(shell::Shell& shell, std::size_t column, std::size_t row) {
 // Picks the overlay's row `value` and confirms it as Enter would.
 void act_on_row(shell::Shell& shell, std::size_t value) {
   editor::state::EditorState& state = shell.editor;
+  const auto choose = [&](std::size_t& cursor) {
+    cursor = value;
+    editor::keys::apply_key(state, "\r");
+  };
   switch (shell.popup->kind) {
     case shell::PopupKind::NoTheme:
       if (state.bundled_cursor) {
@@ -74,22 +78,13 @@ void act_on_row(shell::Shell& shell, std::size_t value) {
       }
       break;
     case shell::PopupKind::Setup:
-      if (value <= 1 && state.setup_cursor) {
-        state.setup_cursor = value;
-        editor::keys::apply_key(state, "\r");
-      }
+      if (value <= 1 && state.setup_cursor) choose(*state.setup_cursor);
       break;
     case shell::PopupKind::Themes:
-      if (state.theme_list && value < state.theme_list->size()) {
-        state.theme_cursor = value;
-        editor::keys::apply_key(state, "\r");
-      }
+      if (state.theme_list && value < state.theme_list->size()) choose(state.theme_cursor);
       break;
     case shell::PopupKind::Overrides:
-      if (value <= 1 && state.overrides) {
-        state.overrides_cursor = value;
-        editor::keys::apply_key(state, "\r");
-      }
+      if (value <= 1 && state.overrides) choose(state.overrides_cursor);
       break;
     case shell::PopupKind::Import:
       break;
@@ -139,7 +134,8 @@ void click_import(shell::Shell& shell, std::size_t column, std::size_t row) {
 
 bool click_at(shell::Shell& shell, std::size_t column, std::size_t row) {
   if (shell.import_open) return click_import_browser(shell, column, row);
-  if (router::main_view(shell.editor)) return click_main(shell, column, row);
+  if (editor::state::current_overlay(shell.editor) == editor::state::Overlay::None)
+    return click_main(shell, column, row);
   return click_overlay(shell, column, row);
 }
 

@@ -1,6 +1,5 @@
 #include "app/panel.hpp"
 
-#include "app/switches.hpp"
 #include "core/text.hpp"
 #include "render/grid.hpp"
 
@@ -67,10 +66,6 @@ render::CellRow live_header_row(std::string_view name, bool collapsed, const cor
   for (render::Cell& cell : row)
     cell.bold = true;
   return row;
-}
-
-bool collapsible_enabled() {
-  return collapsible_enabled(shell::Switches::from_environment().collapsible);
 }
 
 bool collapsible_enabled(const std::optional<std::string>& value) {

@@ -26,9 +26,7 @@ std::string_view live_label(std::string_view name);
 // "▶" (collapsed) or "▼", a space and the section's label, bold, foreground on background.
 render::CellRow live_header_row(std::string_view name, bool collapsed, const core::Slots& slots);
 
-// Whether the live sections collapse; off only when the switch value is exactly "0". The first
-// overload reads TINTRA_COLLAPSIBLE.
-bool collapsible_enabled();
+// Whether the live sections collapse; off only when the switch value is exactly "0".
 bool collapsible_enabled(const std::optional<std::string>& value);
 
 // Columns of a line: from `first` up to `end`, exclusive.

@@ -104,7 +104,7 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
 }
 
 std::optional<std::string> suspending_prompter(std::string_view label) {
-  debug::emit(fmt::format("prompt '{}'", label));
+  debug::emit(debug::Trace::from_environment(), fmt::format("prompt '{}'", label));
   term::Session* session = term::Session::current();
   if (session == nullptr) {
     const InterruptCancel guard;

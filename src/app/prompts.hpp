@@ -41,6 +41,8 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
 // unless that is not a terminal); without a running session it simply asks on standard input and
 // output, catching interrupts all the same. Terminal switching failures are ignored: the question
 // is still asked.
+// Each question is written to the debug trace first, the trace read from the process
+// environment when it is asked.
 std::optional<std::string> suspending_prompter(std::string_view label);
 
 }  // namespace tintra::app::prompts

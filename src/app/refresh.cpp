@@ -44,7 +44,7 @@ bool pad_keeps_content(const StackedPlan& unpadded, const StackedPlan& padded) {
 }
 
 void Shell::refresh() {
-  refresh(Switches::from_environment());
+  refresh(screen_switches);
 }
 
 void Shell::refresh(const Switches& switches) {
@@ -93,7 +93,7 @@ void Shell::refresh(const Switches& switches) {
   popup_lines.clear();
   refresh_popups();
 
-  debug::redraw(W, H, body_lines.size(), stat_blocks, editor.selected, stat_widest);
+  debug::redraw(trace, W, H, body_lines.size(), stat_blocks, editor.selected, stat_widest);
 }
 
 void Shell::mount_panels(std::size_t w, std::size_t b, std::size_t B, const Switches& switches) {

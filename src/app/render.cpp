@@ -28,7 +28,7 @@ void Shell::set_size(std::uint16_t columns, std::uint16_t rows) {
   if (columns == width && rows == height) return;
   width = columns;
   height = rows;
-  debug::emit(fmt::format("resize to {}x{}", columns, rows));
+  debug::emit(trace, fmt::format("resize to {}x{}", columns, rows));
 }
 
 void Shell::render_top(term::Buffer& frame, const TopCache& cache, const core::Slots& colours) {
@@ -47,17 +47,22 @@ void Shell::render(term::Buffer& frame) {
     set_size(columns, rows);
     refresh();
   }
-  const core::Slots& colours = editor.slots;
   const std::size_t footer = footer_lines.size();
   const auto body = static_cast<std::uint16_t>(rows > footer ? rows - footer : 0);
-  const cells::Rect body_area{0, 0, columns, body};
+  render_body(frame, cells::Rect{0, 0, columns, body});
+  if (footer > 0)
+    paint::draw_lines(frame, cells::make_rect(0, body, columns, footer), footer_lines);
+  render_popup(frame);
+}
 
+void Shell::render_body(term::Buffer& frame, const cells::Rect& body_area) const {
+  const core::Slots& colours = editor.slots;
   // The top strip, or else the layout's own header rows.
   const auto draw_top = [&](const cells::Lines* own_top) {
     if (top) {
       render_top(frame, *top, colours);
     } else if (own_top != nullptr && !own_top->empty()) {
-      paint::draw_lines(frame, cells::make_rect(0, 0, columns, own_top->size()), *own_top);
+      paint::draw_lines(frame, cells::make_rect(0, 0, body_area.width, own_top->size()), *own_top);
     }
   };
   switch (mode) {
@@ -81,21 +86,20 @@ void Shell::render(term::Buffer& frame) {
       }
       break;
   }
+}
 
-  if (footer > 0)
-    paint::draw_lines(frame, cells::make_rect(0, body, columns, footer), footer_lines);
-
+void Shell::render_popup(term::Buffer& frame) const {
   if (!popup) return;
   // The popup lies over a dimmed copy of the whole screen, footer included.
-  const cells::Rect screen{0, 0, columns, rows};
-  paint::dim(frame, screen, colours);
+  const cells::Rect screen{0, 0, frame.width(), frame.height()};
+  paint::dim(frame, screen, editor.slots);
   if (popup->bare) {
     paint::draw_lines(frame, screen, popup_lines);
     return;
   }
   const std::size_t n = popup_lines.size();
   paint::draw_block(frame, cells::make_rect(popup->x, popup->y, popup->width + 2, n + 2),
-                    dialog::dialog_block(colours));
+                    dialog::dialog_block(editor.slots));
   paint::draw_lines(frame, cells::make_rect(popup->x + 1, popup->y + 1, popup->width, n),
                     popup_lines);
 }

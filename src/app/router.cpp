@@ -11,6 +11,8 @@
 namespace tintra::app::router {
 namespace {
 
+using editor::state::Overlay;
+
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> SECTION_KEYS = {{
     {"E", "examples"},
     {"D", "diff"},
@@ -29,8 +31,7 @@ void close_browser(shell::Shell& shell) {
   shell.import_open = false;
   shell.import_scroll.reset();
   editor::state::EditorState& state = shell.editor;
-  if (!state.no_theme_cursor && state.seeded && !state.theme_name && !state.setup_cursor &&
-      !state.theme_list && !state.overrides) {
+  if (editor::state::current_overlay(state) == Overlay::None && state.seeded && !state.theme_name) {
     state.no_theme_cursor = 0;
     state.bundled_cursor.reset();
     state.status.clear();
@@ -51,10 +52,6 @@ bool follow_up(shell::Shell& shell) {
 }
 
 }  // namespace
-
-bool main_view(const editor::state::EditorState& state) {
-  return !state.no_theme_cursor && !state.setup_cursor && !state.overrides && !state.theme_list;
-}
 
 void open_browser(shell::Shell& shell) {
   editor::import::open_import(shell.import);
@@ -77,9 +74,10 @@ bool route_key(shell::Shell& shell, std::string_view key) {
     return false;
   }
   editor::state::EditorState& state = shell.editor;
-  const bool plain = main_view(state);
+  const Overlay overlay = editor::state::current_overlay(state);
+  const bool plain = overlay == Overlay::None;
   if (const std::string_view section = section_of(key);
-      !section.empty() && plain && panel::collapsible_enabled()) {
+      !section.empty() && plain && panel::collapsible_enabled(shell.screen_switches.collapsible)) {
     if (const auto it = shell.collapsed.find(section); it != shell.collapsed.end()) {
       shell.collapsed.erase(it);
     } else {
@@ -93,8 +91,7 @@ bool route_key(shell::Shell& shell, std::string_view key) {
       return false;
     }
     // The themes overlay has no use for the import key; it must not reach the main view's map.
-    if (state.theme_list && !state.setup_cursor && !state.overrides && !state.no_theme_cursor)
-      return false;
+    if (overlay == Overlay::Themes) return false;
   }
   editor::keys::apply_key(state, key);
   return follow_up(shell);

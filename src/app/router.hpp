@@ -21,7 +21,4 @@ void confirm_popup(shell::Shell& shell);
 // Opens the import browser with its list scrolled anew.
 void open_browser(shell::Shell& shell);
 
-// Whether the editor shows none of its overlays (no-theme, setup, overrides, themes).
-bool main_view(const editor::state::EditorState& state);
-
 }  // namespace tintra::app::router

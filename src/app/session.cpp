@@ -30,8 +30,10 @@ void wheel(Shell& shell, int direction) {
     editor::import::step(shell.import, direction);
     return;
   }
-  const editor::state::EditorState& state = shell.editor;
-  if (state.no_theme_cursor || (!state.setup_cursor && !state.overrides && state.theme_list))
+  using editor::state::Overlay;
+  const Overlay overlay = editor::state::current_overlay(shell.editor);
+  if (overlay == Overlay::BundledPicker || overlay == Overlay::NoTheme ||
+      overlay == Overlay::Themes)
     router::route_key(shell, direction > 0 ? "down" : "up");
 }
 
@@ -155,7 +157,7 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
     const double frame_ms = millis_since(frame_start);
     const Clock::time_point draw_start = Clock::now();
     if (auto drawn = draw(terminal, shell); !drawn) return drawn;
-    debug::stages(key_ms, frame_ms, millis_since(draw_start));
+    debug::stages(shell.trace, key_ms, frame_ms, millis_since(draw_start));
   }
 }
 

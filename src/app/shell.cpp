@@ -27,6 +27,12 @@ render::frame::FrameOpts frame_request(const editor::state::EditorState& state,
   return opts;
 }
 
+void follow_frame_grid(render::grid::GridDims& grid, std::size_t inner) {
+  grid.palette_cols = inner >= 48 ? 8 : (inner >= 24 ? 4 : 1);
+  grid.interface_cols = inner >= 28 ? 2 : 1;
+  grid.fixed = false;
+}
+
 WidthClass width_class(std::size_t width) {
   if (width >= 100) return WidthClass{50, 48, false, true};
   if (width >= 80) return WidthClass{29, 27, true, true};

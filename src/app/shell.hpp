@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cells.hpp"
+#include "app/debug.hpp"
 #include "app/session_runner.hpp"
 #include "app/switches.hpp"
 #include "core/slots.hpp"
@@ -19,6 +20,7 @@
 #include "editor/state.hpp"
 #include "render/cell.hpp"
 #include "render/frame.hpp"
+#include "render/grid.hpp"
 
 namespace tintra::term {
 class Buffer;
@@ -162,6 +164,8 @@ class Shell {
   std::set<std::string, std::less<>> collapsed;  // "examples", "diff", "sample"
   std::vector<SectionRow> section_rows;
   std::optional<std::size_t> import_scroll;  // first visible import row; absent until placed
+  Switches screen_switches;                  // none set unless handed in
+  debug::Trace trace;                        // the debug trace: off unless handed in
   std::size_t width = 80;
   std::size_t height = 24;
   std::size_t stat_blocks = 0;  // for the debug line only
@@ -169,8 +173,8 @@ class Shell {
   bool import_open = false;
   Mode mode = Mode::Bare;
 
-  // Rebuilds the whole screen model for the current size; the first overload reads the
-  // environment switches once.
+  // Rebuilds the whole screen model for the current size, with the shell's screen switches or
+  // with the given ones in their place.
   void refresh();
   void refresh(const Switches& switches);
 
@@ -179,7 +183,7 @@ class Shell {
   // than the stored one is first recorded and laid out anew.
   void render(term::Buffer& frame);
 
-  // Records the terminal size; a change is written to the debug log.
+  // Records the terminal size; a change is written to the debug trace.
   void set_size(std::uint16_t columns, std::uint16_t rows);
 
   // Draws the top editor strip: its two text columns and the EDITOR panel.
@@ -218,6 +222,11 @@ class Shell {
 
   // At most one popup: the import dialog, else the open overlay.
   void refresh_popups();
+
+  // The parts `render` paints: the body (the bare column or the panels) in its area, and the
+  // open popup over the dimmed frame.
+  void render_body(term::Buffer& frame, const cells::Rect& body_area) const;
+  void render_popup(term::Buffer& frame) const;
 };
 
 // Whether the padded stacked plan keeps everything the unpadded one shows: the same top part
@@ -229,5 +238,9 @@ bool pad_keeps_content(const StackedPlan& unpadded, const StackedPlan& padded);
 render::frame::FrameOpts frame_request(const editor::state::EditorState& state,
                                        std::string_view gutter, std::size_t width,
                                        std::size_t height);
+
+// Sets the arrow keys' grid to the swatch columns the frame shows in `inner` columns (the gutter
+// not counted), its thresholds followed.
+void follow_frame_grid(render::grid::GridDims& grid, std::size_t inner);
 
 }  // namespace tintra::app::shell

@@ -4,22 +4,16 @@
 
 namespace tintra::app::shell {
 
-namespace {
-
-// The variable's value in the process environment, none when absent.
-std::optional<std::string> switch_value(const char* variable) {
-  const char* value = std::getenv(variable);
+std::optional<std::string> process_env(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-}  // namespace
-
-Switches Switches::from_environment() {
-  return Switches{switch_value("TINTRA_PANELS"),      switch_value("TINTRA_PANEL_LIMITS"),
-                  switch_value("TINTRA_PANEL_PAD"),   switch_value("TINTRA_EDITOR_PANEL"),
-                  switch_value("TINTRA_COLLAPSIBLE"), switch_value("TINTRA_TOP"),
-                  switch_value("TINTRA_TOP_NEW")};
+Switches Switches::from(const EnvLookup& env) {
+  return Switches{env("TINTRA_PANELS"),       env("TINTRA_PANEL_LIMITS"), env("TINTRA_PANEL_PAD"),
+                  env("TINTRA_EDITOR_PANEL"), env("TINTRA_COLLAPSIBLE"),  env("TINTRA_TOP"),
+                  env("TINTRA_TOP_NEW")};
 }
 
 render::frame::Switches Switches::frame() const {

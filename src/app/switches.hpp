@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,8 +9,15 @@
 
 namespace tintra::app::shell {
 
-// The environment switches that shape the full-screen view, as read at one refresh. Each holds
-// the variable's value (absent when unset); a feature is turned off only by exactly "0".
+// One environment variable as raw bytes, none when absent. The session's switches are read
+// through one of these, so that tests hand them a table instead of the process environment.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The process's own environment: the one place the full-screen session reads it.
+std::optional<std::string> process_env(std::string_view name);
+
+// The environment switches that shape the full-screen view, read once for the session. Each
+// holds the variable's value (absent when unset); a feature is turned off only by exactly "0".
 struct Switches {
   std::optional<std::string> panels;        // TINTRA_PANELS: "0" keeps the bare column
   std::optional<std::string> panel_limits;  // TINTRA_PANEL_LIMITS: "0" lifts the 160x50 cap
@@ -19,8 +27,8 @@ struct Switches {
   std::optional<std::string> top;           // TINTRA_TOP: "0" drops the top strip
   std::optional<std::string> top_new;       // TINTRA_TOP_NEW: passed on to the frame
 
-  // The values in the process environment now.
-  static Switches from_environment();
+  // The values in an environment.
+  static Switches from(const EnvLookup& env);
 
   // The frame's own switches.
   render::frame::Switches frame() const;

@@ -4,6 +4,7 @@
 #include "editor/keys.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "core/text.hpp"
 #include "render/grid.hpp"
@@ -202,41 +203,27 @@ void main_view(state::EditorState& state, std::string_view key) {
   }
 }
 
+// The key handler of each overlay, in the order of `state::Overlay`, the main view's last.
+using Handler = void (*)(state::EditorState&, std::string_view);
+constexpr std::array<Handler, 7> HANDLERS = {bundled_picker, no_theme_menu,    name_entry,
+                                             setup_menu,     overrides_dialog, themes_overlay,
+                                             main_view};
+static_assert(static_cast<std::size_t>(state::Overlay::None) + 1 == HANDLERS.size());
+
 }  // namespace
 
 void apply_key(state::EditorState& state, KeyName name) {
+  using state::Overlay;
   const std::string_view key = canonical(name);
-  const bool main =
-      !state.no_theme_cursor && !state.setup_cursor && !state.overrides && !state.theme_list;
-  if (main && is_quit(key)) {
+  const Overlay overlay = state::current_overlay(state);
+  if (overlay == Overlay::None && is_quit(key)) {
     main_quit(state);
     return;
   }
   state.esc_armed = false;
-  if (state.no_theme_cursor) {
-    state.status.clear();
-    if (state.bundled_cursor) {
-      bundled_picker(state, key);
-    } else {
-      no_theme_menu(state, key);
-    }
-  } else if (state.setup_cursor) {
-    if (state.name_entry) {
-      name_entry(state, key);
-    } else {
-      state.status.clear();
-      setup_menu(state, key);
-    }
-  } else if (state.overrides) {
-    overrides_dialog(state, key);
-  } else {
-    state.status.clear();
-    if (state.theme_list) {
-      themes_overlay(state, key);
-    } else {
-      main_view(state, key);
-    }
-  }
+  // The name entry and the overrides dialog leave the status line to their own keys.
+  if (overlay != Overlay::NameEntry && overlay != Overlay::Overrides) state.status.clear();
+  HANDLERS[static_cast<std::size_t>(overlay)](state, key);
 }
 
 }  // namespace tintra::editor::keys

@@ -31,6 +31,15 @@ std::optional<PickerFrame> EditorState::picker_frame() const {
   return PickerFrame{*theme_list, theme_cursor, listed ? *theme_name : std::string()};
 }
 
+Overlay current_overlay(const EditorState& state) {
+  if (state.no_theme_cursor)
+    return state.bundled_cursor ? Overlay::BundledPicker : Overlay::NoTheme;
+  if (state.setup_cursor) return state.name_entry ? Overlay::NameEntry : Overlay::Setup;
+  if (state.overrides) return Overlay::Overrides;
+  if (state.theme_list) return Overlay::Themes;
+  return Overlay::None;
+}
+
 std::size_t slot_index(std::string_view name) {
   const std::optional<std::size_t> index = core::find_slot(name);
   if (!index) core::broken_invariant("tintra-editor: unknown slot " + core::debug_quote(name));
@@ -47,7 +56,7 @@ std::string normalize_hex(std::string_view text) {
 
 bool enter_setup(EditorState& state) {
   if (state.setup_cursor) return true;
-  if (state.no_theme_cursor || state.theme_list || state.overrides) return false;
+  if (current_overlay(state) != Overlay::None) return false;
   if (!state.library || !state.library->names().empty()) return false;
   state.setup_cursor = 0;
   state.status.clear();

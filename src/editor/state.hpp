@@ -45,9 +45,8 @@ struct PickerFrame {
   bool operator==(const PickerFrame&) const = default;
 };
 
-// Each overlay is open while its optional field is present; the key map gives them precedence
-// in the order built-in theme picker, no-theme menu, name entry, setup menu, overrides dialog,
-// themes overlay, main view.
+// Each overlay is open while its optional field is present; several may be present at once, and
+// `current_overlay` says which of them is in front.
 struct EditorState {
   // The colours to edit, and the writer every save goes through.
   EditorState(core::Slots colours, seams::SaveWriter writer);
@@ -98,6 +97,21 @@ struct EditorState {
   // The themes overlay to draw; nothing while it is closed.
   std::optional<PickerFrame> picker_frame() const;
 };
+
+// The overlay in front, which takes the keys, the clicks and the screen's popup; `None` is the
+// main view. Listed in their order of precedence.
+enum class Overlay : std::uint8_t {
+  BundledPicker,  // the no-theme menu's built-in theme picker
+  NoTheme,        // the no-theme menu
+  NameEntry,      // the setup menu's name entry
+  Setup,          // the setup menu
+  Overrides,      // the overrides dialog
+  Themes,         // the themes overlay
+  None,
+};
+
+// The one answer to "which overlay is open": every place that acts on it asks here.
+Overlay current_overlay(const EditorState& state);
 
 // The index of a slot name; any other name is a broken invariant.
 std::size_t slot_index(std::string_view name);

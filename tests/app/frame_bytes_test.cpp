@@ -9,7 +9,6 @@
 
 #include "app/session.hpp"
 #include "shell_support.hpp"
-#include "support/env_guard.hpp"
 #include "term/buffer.hpp"
 #include "term/screen.hpp"
 
@@ -74,11 +73,8 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.width << "x" << c.height << (c.colour ? " colour" : " no colour");
 }
 
-class FrameBytes : public ::testing::TestWithParam<Case> {
- protected:
-  tintra::testing::EnvGuard env{{"TINTRA_DEBUG"}};
-  void SetUp() override { env.unset("TINTRA_DEBUG"); }
-};
+// The shell's debug trace is off unless handed in, so nothing but the frames is sent.
+class FrameBytes : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FrameBytes, AreTheOnesRecordedForTheKeys) {
   const Case c = GetParam();

@@ -4,7 +4,6 @@
 
 #include "editor/fakes.hpp"
 #include "shell_support.hpp"
-#include "support/env_guard.hpp"
 
 namespace tintra::app::mouse {
 namespace {
@@ -13,18 +12,8 @@ using shell::PopupKind;
 using shell::Shell;
 using shell::testing::refreshed;
 
-class MouseTest : public ::testing::Test {
- protected:
-  tintra::testing::EnvGuard env{{"TINTRA_PANELS", "TINTRA_PANEL_LIMITS", "TINTRA_PANEL_PAD",
-                                 "TINTRA_EDITOR_PANEL", "TINTRA_COLLAPSIBLE", "TINTRA_TOP",
-                                 "TINTRA_TOP_NEW"}};
-  void SetUp() override {
-    for (const char* name :
-         {"TINTRA_PANELS", "TINTRA_PANEL_LIMITS", "TINTRA_PANEL_PAD", "TINTRA_EDITOR_PANEL",
-          "TINTRA_COLLAPSIBLE", "TINTRA_TOP", "TINTRA_TOP_NEW"})
-      env.unset(name);
-  }
-};
+// A shell starts with no screen switch set, whatever the process environment holds.
+class MouseTest : public ::testing::Test {};
 
 // Gives the shell's editor a library holding the named themes.
 editor::fakes::Library& add_library(Shell& shell, std::vector<std::string> names) {

@@ -4,7 +4,7 @@
 #include "core/text.hpp"
 #include "render/layout.hpp"
 #include "shell_support.hpp"
-#include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 #include "term/buffer.hpp"
 
 namespace tintra::app::shell {
@@ -87,18 +87,9 @@ TEST(Paint, FillRecoloursBackgroundsOnly) {
   EXPECT_EQ(frame.at(3, 0), render::Cell());
 }
 
-class RenderTest : public ::testing::Test {
- protected:
-  tintra::testing::EnvGuard env{{"TINTRA_PANELS", "TINTRA_PANEL_LIMITS", "TINTRA_PANEL_PAD",
-                                 "TINTRA_EDITOR_PANEL", "TINTRA_COLLAPSIBLE", "TINTRA_TOP",
-                                 "TINTRA_TOP_NEW", "TINTRA_DEBUG"}};
-  void SetUp() override {
-    for (const char* name :
-         {"TINTRA_PANELS", "TINTRA_PANEL_LIMITS", "TINTRA_PANEL_PAD", "TINTRA_EDITOR_PANEL",
-          "TINTRA_COLLAPSIBLE", "TINTRA_TOP", "TINTRA_TOP_NEW", "TINTRA_DEBUG"})
-      env.unset(name);
-  }
-};
+// A shell starts with no screen switch set and its debug trace off, whatever the process
+// environment holds.
+class RenderTest : public ::testing::Test {};
 
 // The frame shows what the model holds: the body lines or the panels, and the footer below.
 void expect_model_drawn(const Shell& shell, const term::Buffer& frame) {
@@ -172,8 +163,8 @@ TEST_F(RenderTest, TooSmallShowsTheMessageOverEveryRow) {
 }
 
 TEST_F(RenderTest, BareLayoutWhenPanelsAreOff) {
-  env.set("TINTRA_PANELS", "0");
   Shell shell = make_shell();
+  shell.screen_switches = Switches::from(tintra::testing::fake_env({{"TINTRA_PANELS", "0"}}));
   term::Buffer frame(120, 40);
   shell.render(frame);
   EXPECT_EQ(shell.mode, Mode::Bare);

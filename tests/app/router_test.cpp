@@ -4,7 +4,7 @@
 
 #include "editor/fakes.hpp"
 #include "shell_support.hpp"
-#include "support/env_guard.hpp"
+#include "support/fake_env.hpp"
 
 namespace tintra::app::router {
 namespace {
@@ -30,11 +30,8 @@ struct LibraryShell {
   }
 };
 
-class RouterTest : public ::testing::Test {
- protected:
-  tintra::testing::EnvGuard env{{"TINTRA_COLLAPSIBLE"}};
-  void SetUp() override { env.unset("TINTRA_COLLAPSIBLE"); }
-};
+// A shell starts with no screen switch set, whatever the process environment holds.
+class RouterTest : public ::testing::Test {};
 
 TEST_F(RouterTest, SectionKeysToggleTheirSectionInTheMainView) {
   Shell shell = make_shell();
@@ -54,11 +51,11 @@ TEST_F(RouterTest, SectionKeysToggleTheirSectionInTheMainView) {
 
 TEST_F(RouterTest, SectionKeysGoToTheEditorWhenSwitchedOffOrInAnOverlay) {
   {
-    env.set("TINTRA_COLLAPSIBLE", "0");
     Shell shell = make_shell();
+    shell.screen_switches =
+        shell::Switches::from(tintra::testing::fake_env({{"TINTRA_COLLAPSIBLE", "0"}}));
     route_key(shell, "E");
     EXPECT_TRUE(shell.collapsed.empty());
-    env.unset("TINTRA_COLLAPSIBLE");
   }
   {
     // Typed into a new theme's name.

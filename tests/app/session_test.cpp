@@ -5,7 +5,6 @@
 
 #include "editor/fakes.hpp"
 #include "shell_support.hpp"
-#include "support/env_guard.hpp"
 #include "support/pty_screen.hpp"
 #include "term/output.hpp"
 
@@ -32,11 +31,8 @@ term::Event wheel(bool down) {
 static_assert(std::is_constructible_v<SessionRunner, decltype(&run)>,
               "the session runs as the default session runner");
 
-class HandleEventTest : public ::testing::Test {
- protected:
-  tintra::testing::EnvGuard env{{"TINTRA_DEBUG"}};
-  void SetUp() override { env.unset("TINTRA_DEBUG"); }
-};
+// The shell's debug trace is off unless handed in.
+class HandleEventTest : public ::testing::Test {};
 
 TEST_F(HandleEventTest, ResizesRecordTheSize) {
   Shell shell = make_shell();

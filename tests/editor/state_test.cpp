@@ -44,6 +44,36 @@ TEST(EditorState, PickerFrameNamesTheCurrentThemeOnlyWhenListed) {
   EXPECT_EQ(s.picker_frame()->current, "b");
 }
 
+TEST(CurrentOverlay, TheFrontOverlayWinsOverThoseBehindIt) {
+  // Each case opens the overlays named by its fields; the answer is the one in front.
+  struct Case {
+    const char* name;
+    bool bundled, no_theme, name_entry, setup, overrides, themes;
+    Overlay expected;
+  };
+  const Case cases[] = {
+      {"nothing open", false, false, false, false, false, false, Overlay::None},
+      {"everything open", true, true, true, true, true, true, Overlay::BundledPicker},
+      {"no-theme over setup", false, true, true, true, true, true, Overlay::NoTheme},
+      {"picker without its menu", true, false, false, false, false, false, Overlay::None},
+      {"name entry over overrides", false, false, true, true, true, true, Overlay::NameEntry},
+      {"setup over overrides", false, false, false, true, true, true, Overlay::Setup},
+      {"name entry without setup", false, false, true, false, false, true, Overlay::Themes},
+      {"overrides over themes", false, false, false, false, true, true, Overlay::Overrides},
+      {"themes alone", false, false, false, false, false, true, Overlay::Themes},
+  };
+  for (const Case& c : cases) {
+    EditorState s = fakes::state();
+    if (c.bundled) s.bundled_cursor = 0;
+    if (c.no_theme) s.no_theme_cursor = 0;
+    if (c.name_entry) s.name_entry = "";
+    if (c.setup) s.setup_cursor = 1;
+    if (c.overrides) s.overrides = OverridesState{"/c", {"background"}};
+    if (c.themes) s.theme_list = std::vector<std::string>{"a"};
+    EXPECT_EQ(current_overlay(s), c.expected) << c.name;
+  }
+}
+
 TEST(SlotIndex, UnknownNameIsABrokenInvariant) {
   EXPECT_EQ(slot_index("palette-0"), 0u);
   EXPECT_EQ(slot_index("selection-foreground"), 21u);
