@@ -40,12 +40,8 @@ class BinaryRun : public Sandbox {
   // Starts the program with every standard stream on /dev/null and gives its process id at once,
   // for tests that stop it part-way or run several together; the caller waits for it.
   pid_t start(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv_text{TINTRA_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text = environment();
-    std::vector<char*> argv = pointers(argv_text);
-    std::vector<char*> envp = pointers(env_text);
-    const std::string cwd = dir().str();
+    const Launch launch(args, environment(), dir().str());
+    const auto& [argv, envp, cwd] = launch.view();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -63,12 +59,8 @@ class BinaryRun : public Sandbox {
   // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
   RunResult run(const std::vector<std::string>& args,
                 std::optional<std::string> input = std::nullopt) const {
-    std::vector<std::string> argv_text{TINTRA_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text = environment();
-    std::vector<char*> argv = pointers(argv_text);
-    std::vector<char*> envp = pointers(env_text);
-    const std::string cwd = dir().str();
+    const Launch launch(args, environment(), dir().str());
+    const auto& [argv, envp, cwd] = launch.view();
     ignore_broken_pipe();
 
     int in[2], out[2], err[2];
@@ -104,6 +96,31 @@ class BinaryRun : public Sandbox {
   }
 
  private:
+  // The program's arguments (its own path first), environment and directory, prepared before the
+  // fork: the child may only make async-signal-safe calls, so it must not build them itself.
+  class Launch {
+   public:
+    struct View {
+      std::vector<char*> argv;
+      std::vector<char*> envp;
+      std::string cwd;
+    };
+    Launch(const std::vector<std::string>& args, std::vector<std::string> env, std::string cwd)
+        : env_(std::move(env)) {
+      args_.emplace_back(TINTRA_BINARY);
+      args_.insert(args_.end(), args.begin(), args.end());
+      view_ = View{pointers(args_), pointers(env_), std::move(cwd)};
+    }
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+    const View& view() const { return view_; }
+
+   private:
+    std::vector<std::string> args_;
+    std::vector<std::string> env_;
+    View view_;
+  };
+
   // A program that exits before reading all its input must not take the test process with it.
   static void ignore_broken_pipe() {
     struct sigaction ignore {};
