@@ -128,16 +128,19 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
   std::vector<std::string> roots{file};
   if (config) roots.push_back(*config);
   const auto take = [&](std::string_view path) { return files_read.take(path); };
-  detect::walk_chain(format, roots, take, [&](std::string path, std::string bytes) {
-    ChainFile one;
-    one.colours = slot_colours(record, bytes);
-    one.writable = path == file || !detect::is_system_path(path);
-    std::string rewritten = record.write_text(bytes, slots);
-    one.changed = rewritten != bytes;
-    one.text = one.changed ? std::move(rewritten) : std::move(bytes);
-    one.path = std::move(path);
-    files.push_back(std::move(one));
-  }, env);
+  detect::walk_chain(
+      format, roots, take,
+      [&](std::string path, std::string bytes) {
+        ChainFile one;
+        one.colours = slot_colours(record, bytes);
+        one.writable = path == file || !detect::is_system_path(path);
+        std::string rewritten = record.write_text(bytes, slots);
+        one.changed = rewritten != bytes;
+        one.text = one.changed ? std::move(rewritten) : std::move(bytes);
+        one.path = std::move(path);
+        files.push_back(std::move(one));
+      },
+      env);
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
