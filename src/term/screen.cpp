@@ -7,7 +7,7 @@
 
 namespace tintra::term {
 
-const std::string& Screen::frame(const Buffer& next) {
+void Screen::encode(const Buffer& next) {
   bytes_.clear();
   if (full_) {
     redraw_into(bytes_, next, colour_);
@@ -15,6 +15,10 @@ const std::string& Screen::frame(const Buffer& next) {
     diff_into(bytes_, last_, next, colour_);
   }
   full_ = false;
+}
+
+const std::string& Screen::frame(const Buffer& next) {
+  encode(next);
   if (&next != &last_) last_ = next;
   return bytes_;
 }
@@ -31,13 +35,7 @@ Buffer& Screen::canvas(std::uint16_t width, std::uint16_t height) {
 }
 
 std::expected<void, std::string> Screen::draw_canvas() {
-  bytes_.clear();
-  if (full_) {
-    redraw_into(bytes_, canvas_, colour_);
-  } else {
-    diff_into(bytes_, last_, canvas_, colour_);
-  }
-  full_ = false;
+  encode(canvas_);
   std::swap(last_, canvas_);
   auto done = write_all(out_fd_, bytes_);
   if (!done) full_ = true;

@@ -39,6 +39,9 @@ class Screen {
   bool colour() const { return colour_; }
 
  private:
+  // The bytes that take the screen from the last frame (or from nothing) to `next`, into `bytes_`.
+  void encode(const Buffer& next);
+
   int out_fd_;
   bool colour_;
   bool full_ = true;
