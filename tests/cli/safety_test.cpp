@@ -69,15 +69,7 @@ int wait_status(pid_t pid) {
 class Safety : public ::testing::Test {
  protected:
   Safety() {
-    for (const char* tool : {"kill", "kitty"}) {
-      const auto script = sandbox.dir().write(
-          std::string("bin/") + tool,
-          "#!/bin/sh\necho \"$@\" >> '" + (sandbox.dir() / tool).string() + ".args'\n");
-      fs::permissions(script, fs::perms::owner_all | fs::perms::group_exec |
-                                  fs::perms::others_exec | fs::perms::group_read |
-                                  fs::perms::others_read);
-    }
-    sandbox.set_env("PATH", (sandbox.dir() / "bin").string() + ":/usr/bin:/bin");
+    sandbox.record_programs({"kill", "kitty"});
     add_theme("dusk", every_slot("a1"));
     add_theme("dawn", every_slot("b2"));
     sandbox.set_time_limit(60'000);

@@ -28,13 +28,7 @@ const core::SlotMap DUSK = [] {
 class UseCommand : public ::testing::Test {
  protected:
   UseCommand() {
-    for (const char* tool : {"kill", "kitty"}) {
-      const auto script = sandbox.dir().write(
-          std::string("bin/") + tool,
-          "#!/bin/sh\necho \"$@\" >> '" + (sandbox.dir() / tool).string() + ".args'\n");
-      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    }
-    sandbox.set_env("PATH", (sandbox.dir() / "bin").string() + ":/usr/bin:/bin");
+    sandbox.record_programs({"kill", "kitty"});
     sandbox.dir().write(THEMES + "dusk.toml",
                         theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, DUSK));
   }

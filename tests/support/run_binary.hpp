@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +35,22 @@ class BinaryRun : public Sandbox {
   // From now on a run that takes longer than this is killed (status 128 + SIGKILL), so that a
   // program that hangs fails its test instead of stopping the suite.
   void set_time_limit(int milliseconds) { limit_ms_ = milliseconds; }
+
+  // Puts a stand-in for each named program first on the PATH of later runs: it only appends its
+  // arguments as one line to "<name>.args" in the sandbox, so tests see what would have run.
+  // Everyone may run them, so that runs under another user find them too.
+  void record_programs(std::initializer_list<const char*> names) {
+    namespace fs = std::filesystem;
+    for (const char* name : names) {
+      const auto script =
+          dir().write(std::string("bin/") + name,
+                      "#!/bin/sh\necho \"$@\" >> '" + (dir() / name).string() + ".args'\n");
+      fs::permissions(script, fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec | fs::perms::group_read |
+                                  fs::perms::others_read);
+    }
+    set_env("PATH", (dir() / "bin").string() + ":/usr/bin:/bin");
+  }
 
   // From now on runs take this user and group (the test runs as root to change them).
   void run_as(uid_t uid, gid_t gid) { user_ = std::pair(uid, gid); }
