@@ -501,8 +501,8 @@ std::vector<std::string> expand_glob_path(std::string_view path) {
   std::ranges::sort(out, [](std::string_view a, std::string_view b) {
     return std::ranges::lexicographical_compare(components(a), components(b));
   });
-  const auto [first, last] = std::ranges::unique(out);
-  out.erase(first, last);
+  const auto [from, to] = std::ranges::unique(out);
+  out.erase(from, to);
   return out;
 }
 
