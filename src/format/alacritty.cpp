@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "core/text.hpp"
@@ -81,6 +82,8 @@ struct LineCode {
   // The line begins outside every string, array and inline table: only such a line can be a
   // table header or a place to insert lines.
   bool top = true;
+  // Where a multi-line string opens that a later line closes; npos when none does.
+  std::size_t opens = std::string_view::npos;
 };
 
 // The end of a multi-line string's closing delimiter searched from `at`: the first run of three
@@ -142,7 +145,7 @@ LineCode lex_line(std::string_view line, Open& open) {
       const std::size_t close = close_multi(line, at + 3, c);
       if (close == std::string_view::npos) {
         open = c == '"' ? Open::basic : Open::literal;
-        code.comment = at;
+        code.comment = code.opens = at;
         return code;
       }
       code.strings.push_back({at, close});
@@ -484,6 +487,255 @@ void insert_group(std::vector<base::Line>& lines, const Group& group, std::strin
     lines.push_back({line, std::string(eol)});
 }
 
+// --- Imports -------------------------------------------------------------------------------
+
+// One token of the text's code: punctuation, a bare word, a string (quotes included, possibly
+// over several lines) or the end of a line.
+struct Token {
+  enum class Kind { punct, word, string, newline };
+  Kind kind;
+  std::string_view text;
+  bool is(char c) const { return kind == Kind::punct && text.front() == c; }
+};
+
+constexpr bool is_punct(char c) {
+  return c == '[' || c == ']' || c == '{' || c == '}' || c == '=' || c == ',' || c == '.';
+}
+
+// The code of every line as tokens, strings and comments found by the same lexer as the colour
+// entries'. A multi-line string is one token from its opening to its closing quotes; the line
+// ends it spans are no line ends of the code.
+std::vector<Token> tokens_of(std::string_view text) {
+  const auto lines = base::split_lines(text);
+  const auto codes = lex_lines(lines);
+  std::vector<Token> out;
+  std::optional<std::size_t> open_from;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string_view line = lines[index];
+    const LineCode& code = codes[index];
+    if (code.begin == std::string_view::npos) continue;
+    const auto offset = static_cast<std::size_t>(line.data() - text.data());
+    if (open_from) {
+      out.push_back(
+          {Token::Kind::string, text.substr(*open_from, offset + code.begin - *open_from)});
+      open_from.reset();
+    }
+    std::size_t at = code.begin;
+    auto string = code.strings.begin();
+    while (at < code.comment) {
+      if (string != code.strings.end() && string->start == at) {
+        out.push_back({Token::Kind::string, line.substr(at, string->end - at)});
+        at = (string++)->end;
+      } else if (core::text::is_scanner_space(line[at])) {
+        ++at;
+      } else if (is_punct(line[at])) {
+        out.push_back({Token::Kind::punct, line.substr(at++, 1)});
+      } else {
+        const std::size_t start = at;
+        const std::size_t limit = string != code.strings.end() ? string->start : code.comment;
+        while (at < limit && !core::text::is_scanner_space(line[at]) && !is_punct(line[at]))
+          ++at;
+        out.push_back({Token::Kind::word, line.substr(start, at - start)});
+      }
+    }
+    if (code.opens != std::string_view::npos) {
+      open_from = offset + code.opens;
+    } else {
+      out.push_back({Token::Kind::newline, {}});
+    }
+  }
+  return out;
+}
+
+bool is_multi_line(std::string_view token) {
+  return token.size() >= 6 && token[1] == token[0] && token[2] == token[0];
+}
+
+// The end of the whitespace and line ends that a backslash at `at` ends a line with, or nothing
+// when it is no line-ending backslash.
+std::optional<std::size_t> line_ending_backslash(std::string_view body, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < body.size() && (body[end] == ' ' || body[end] == '\t'))
+    ++end;
+  if (end == body.size() || (body[end] != '\n' && body[end] != '\r')) return std::nullopt;
+  while (end < body.size() && core::text::is_scanner_space(body[end]))
+    ++end;
+  return end;
+}
+
+// A code point of `digits` hexadecimal digits at `at`, or nothing.
+std::optional<char32_t> escaped_code_point(std::string_view body, std::size_t at,
+                                           std::size_t digits) {
+  if (body.size() - at < digits) return std::nullopt;
+  char32_t cp = 0;
+  for (std::size_t i = at; i < at + digits; ++i) {
+    if (!core::text::is_ascii_hex(body[i])) return std::nullopt;
+    const char c = core::text::ascii_lower(body[i]);
+    cp = cp * 16 + static_cast<char32_t>(core::text::is_ascii_digit(c) ? c - '0' : c - 'a' + 10);
+  }
+  return cp;
+}
+
+// The value of a string token: quotes dropped, a line end right after a multi-line string's
+// opening quotes dropped, and a basic string's escapes decoded. An escape TOML does not know is
+// kept as written.
+std::string string_value(std::string_view token) {
+  const bool multi = is_multi_line(token);
+  const std::size_t quotes = multi ? 3 : 1;
+  std::string_view body = token.substr(quotes, token.size() - 2 * quotes);
+  if (multi && body.starts_with('\n')) body.remove_prefix(1);
+  if (multi && body.starts_with("\r\n")) body.remove_prefix(2);
+  if (token.front() == '\'') return std::string(body);
+  std::string out;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\' || i + 1 == body.size()) {
+      out += body[i];
+      continue;
+    }
+    static constexpr std::string_view FROM = "btnfr\"\\";
+    static constexpr std::string_view TO = "\b\t\n\f\r\"\\";
+    const char e = body[i + 1];
+    const std::size_t simple = FROM.find(e);
+    const std::size_t digits = e == 'u' ? 4 : e == 'U' ? 8 : 0;
+    if (simple != std::string_view::npos) {
+      out += TO[simple];
+      ++i;
+    } else if (const auto cp = digits ? escaped_code_point(body, i + 2, digits) : std::nullopt) {
+      core::text::append_utf8(out, *cp);
+      i += 1 + digits;
+    } else if (const auto end = multi ? line_ending_backslash(body, i) : std::nullopt) {
+      i = *end - 1;
+    } else {
+      out += body[i];
+    }
+  }
+  return out;
+}
+
+// A recursive reading of TOML's structure over the tokens, just deep enough to know the key path
+// of every value: tables from headers, dotted and quoted keys, inline tables and arrays. A
+// statement it cannot read is passed over to the end of its line.
+class ImportReader {
+ public:
+  explicit ImportReader(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+  std::vector<std::string> read() {
+    // The table that headers open; none inside an array of tables, whose keys never name an
+    // import.
+    std::optional<Path> table = Path{};
+    while (at_ < tokens_.size()) {
+      if (peek(Token::Kind::newline)) {
+        ++at_;
+        continue;
+      }
+      if (peek_punct('[')) {
+        ++at_;
+        const bool array = take_punct('[');
+        auto key = read_key();
+        if (key && take_punct(']') && (!array || take_punct(']'))) {
+          table = array ? std::nullopt : std::move(key);
+        }
+      } else if (auto key = read_key(); key && take_punct('=')) {
+        std::optional<Path> path = table;
+        if (path) path->insert(path->end(), key->begin(), key->end());
+        read_value(path);
+      }
+      skip_line();
+    }
+    return std::move(found_);
+  }
+
+ private:
+  // Alacritty reads `general.import` and, before it existed, a top-level `import`.
+  static bool names_import(const std::optional<Path>& path) {
+    return path && (*path == Path{"import"} || *path == Path{"general", "import"});
+  }
+
+  bool peek(Token::Kind kind) const { return at_ < tokens_.size() && tokens_[at_].kind == kind; }
+  bool peek_punct(char c) const { return at_ < tokens_.size() && tokens_[at_].is(c); }
+  bool take_punct(char c) {
+    if (!peek_punct(c)) return false;
+    ++at_;
+    return true;
+  }
+  void skip_newlines() {
+    while (peek(Token::Kind::newline))
+      ++at_;
+  }
+  void skip_line() {
+    while (at_ < tokens_.size() && !peek(Token::Kind::newline))
+      ++at_;
+  }
+
+  // A key of bare words and one-line strings joined by dots.
+  std::optional<Path> read_key() {
+    Path key;
+    do {
+      if (peek(Token::Kind::word)) {
+        key.emplace_back(tokens_[at_].text);
+      } else if (peek(Token::Kind::string) && !is_multi_line(tokens_[at_].text)) {
+        key.push_back(string_value(tokens_[at_].text));
+      } else {
+        return std::nullopt;
+      }
+      ++at_;
+    } while (take_punct('.'));
+    return key;
+  }
+
+  // Reads one value whose key path is `path` (none when it cannot name an import).
+  bool read_value(const std::optional<Path>& path) {
+    if (peek(Token::Kind::string)) {
+      ++at_;
+      return true;
+    }
+    if (take_punct('[')) return read_array(names_import(path));
+    if (take_punct('{')) return read_inline_table(path);
+    if (!peek(Token::Kind::word)) return false;
+    // Numbers, booleans and dates, a date's time after a space included.
+    while (peek(Token::Kind::word) || peek_punct('.'))
+      ++at_;
+    return true;
+  }
+
+  // The elements of an array whose "[" is taken; its strings are kept when it is an import's.
+  bool read_array(bool keep) {
+    std::vector<std::string> strings;
+    for (;;) {
+      skip_newlines();
+      if (take_punct(']')) break;
+      if (peek(Token::Kind::string)) {
+        strings.push_back(string_value(tokens_[at_++].text));
+      } else if (!read_value(std::nullopt)) {
+        return false;
+      }
+      skip_newlines();
+      if (take_punct(']')) break;
+      if (!take_punct(',')) return false;
+    }
+    if (keep) std::ranges::move(strings, std::back_inserter(found_));
+    return true;
+  }
+
+  // The pairs of an inline table whose "{" is taken; it stands on one line.
+  bool read_inline_table(const std::optional<Path>& path) {
+    if (take_punct('}')) return true;
+    for (;;) {
+      auto key = read_key();
+      if (!key || !take_punct('=')) return false;
+      std::optional<Path> inner = path;
+      if (inner) inner->insert(inner->end(), key->begin(), key->end());
+      if (!read_value(inner)) return false;
+      if (take_punct('}')) return true;
+      if (!take_punct(',')) return false;
+    }
+  }
+
+  std::vector<Token> tokens_;
+  std::size_t at_ = 0;
+  std::vector<std::string> found_;
+};
+
 }  // namespace
 
 std::string_view toml_key(std::string_view text) {
@@ -599,6 +851,10 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
   }
   out.append(text.substr(copied));
   return out;
+}
+
+std::vector<std::string> import_strings(std::string_view text) {
+  return ImportReader(tokens_of(text)).read();
 }
 
 std::string insert_text(std::string_view text, const base::Missing& missing) {

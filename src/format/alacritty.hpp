@@ -47,6 +47,13 @@ core::SlotMap read_text(std::string_view text);
 // every other byte is kept.
 std::string write_text(std::string_view text, const core::Slots& slots);
 
+// The strings of the import arrays Alacritty reads, in order of position, as a TOML reader gives
+// them: the array of `general.import`, however its key and table are written (a header, a dotted
+// or quoted key, an inline table), and the older top-level `import`. Only the arrays' own string
+// elements count; nothing inside another string or a comment does, and an array still open at
+// the end of the text is dropped.
+std::vector<std::string> import_strings(std::string_view text);
+
 // The text with a `key = "value"` line for each missing slot at the end of its table's block,
 // or in a new table appended to the text. A slot is left out when its key already stands in that
 // block, or when the text defines its table through dotted keys or an inline table, since either

@@ -293,5 +293,92 @@ TEST(Alacritty, StringsAndCommentsAreNoEntries) {
   }
 }
 
+// The import arrays a TOML reader sees, and nothing else: each case is also read by tomllib, which
+// must find the same strings (a case it rejects is no TOML, where nothing is promised but that an
+// array left open is not followed).
+TEST(Alacritty, ImportStringsAreWhatTomlReads) {
+  using Strings = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string text;
+    Strings expected;
+    bool toml = true;
+  } cases[] = {
+      {"the older top-level import", "import = [\"x.toml\"]\n", {"x.toml"}},
+      {"under a general header",
+       "[general]\nimport = [\"a.toml\", 'b.toml']\n",
+       {"a.toml", "b.toml"}},
+      {"a dotted key",
+       "general.import = [\"x.toml\"]\n[window]\nimport = [\"w.toml\"]\n",
+       {"x.toml"}},
+      {"an import line inside a multi-line string",
+       "[general]\nnote = \"\"\"\nimport = [\"other.toml\"]\n\"\"\"\n",
+       {}},
+      {"an import line inside a multi-line literal string at the top",
+       "note = '''\nimport = [\"other.toml\"]'''\n",
+       {}},
+      {"a header inside a multi-line string hides nothing",
+       "[general]\nnote = \"\"\"\n[window]\n\"\"\"\nimport = [\"a.toml\"]\n",
+       {"a.toml"}},
+      {"an inline table", "general = { import = [\"a.toml\"] }\n", {"a.toml"}},
+      {"an inline table with more keys",
+       "general = { live_config_reload = true, import = [ \"a.toml\" ] }\n",
+       {"a.toml"}},
+      {"a quoted key at the top", "\"import\" = [\"a.toml\"]\n", {"a.toml"}},
+      {"a quoted key under the header", "[general]\n\"import\" = [\"a.toml\"]\n", {"a.toml"}},
+      {"quoted parts of a dotted key",
+       "general.\"import\" = [\"a.toml\"]\n'general'.x = 1\n",
+       {"a.toml"}},
+      {"a quoted header", "[ \"general\" ]\nimport = ['a.toml']\n", {"a.toml"}},
+      {"blanks around the dot", "general . import = [\"a.toml\"]\n", {"a.toml"}},
+      {"a quoted key holding a dot is one key", "\"general.import\" = [\"a.toml\"]\n", {}},
+      {"an array over several lines with comments",
+       "[general]\nimport = [\n  \"a.toml\", # first\n  # \"c.toml\",\n  'b.toml',\n]\n",
+       {"a.toml", "b.toml"}},
+      {"line ends of a Windows file",
+       "[general]\r\nimport = [\r\n  \"a.toml\"\r\n]\r\n",
+       {"a.toml"}},
+      {"literal strings keep backslashes", "import = ['a\\b.toml']\n", {"a\\b.toml"}},
+      {"basic strings decode escapes",
+       "import = [\"a\\\\b.toml\", \"q\\\"q.toml\", \"\\u00e9.toml\", \"t\\tt\"]\n",
+       {"a\\b.toml", "q\"q.toml", "\xc3\xa9.toml", "t\tt"}},
+      {"multi-line strings as elements",
+       "import = [\"\"\"\na.toml\"\"\", '''\nb.toml''', \"\"\"c\\\n   .toml\"\"\"]\n",
+       {"a.toml", "b.toml", "c.toml"}},
+      {"a commented-out import",
+       "# import = [\"x.toml\"]\n[general]\n#import = [\"y.toml\"]\n",
+       {}},
+      {"a hash inside a string", "import = [\"a#b.toml\"] # note\n", {"a#b.toml"}},
+      {"a string value that reads like an import", "title = 'import = [\"x.toml\"]'\n", {}},
+      {"a sub-table", "[general.sub]\nimport = [\"x.toml\"]\n", {}},
+      {"another table's inline table", "window = { import = [\"x.toml\"] }\n", {}},
+      {"an array of tables named general", "[[general]]\nimport = [\"x.toml\"]\n", {}},
+      {"an array of tables after the header", "[general]\n[[hints]]\nimport = [\"x.toml\"]\n", {}},
+      {"a string, not an array", "[general]\nimport = \"x.toml\"\n", {}},
+      {"only the array's own strings",
+       "[general]\nimport = [\"a.toml\", [\"b.toml\"], 3]\n",
+       {"a.toml"}},
+      {"an empty array", "import = []\n", {}},
+      {"values of other kinds before it",
+       "[general]\nwhen = 1979-05-27 07:32:00Z\nratio = 1.5\nlist = [ { a = 1 }, [2] ]\n"
+       "note = '''a'''''\nimport = [\"a.toml\"]\n",
+       {"a.toml"}},
+      {"both forms, in order of position",
+       "import = [\"a.toml\"]\n[general]\nimport = [\"b.toml\"]\n",
+       {"a.toml", "b.toml"}},
+      {"an array left open", "[general]\nimport = [\n\"x.toml\",\n[window]\n", {}, false},
+  };
+  const bool python = testing::have_tomllib();
+  for (const auto& c : cases) {
+    EXPECT_EQ(import_strings(c.text), c.expected) << c.name;
+    if (!python) continue;
+    const auto seen = testing::toml_import_strings(c.text);
+    EXPECT_EQ(seen.has_value(), c.toml) << c.name;
+    if (seen && c.toml) {
+      EXPECT_EQ(*seen, c.expected) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tintra::format::alacritty

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/slots.hpp"
 #include "format/alacritty.hpp"
@@ -76,6 +80,45 @@ if want != after:
   std::ifstream in(out);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return text.empty() ? "python3 failed" : text;
+}
+
+// The strings of the import arrays that tomllib reads in a text: the top-level `import`, then
+// `general.import`, each only when it is an array, and of it only its string elements. Nothing
+// when the text is no TOML; "python3 failed" as the one string when python could not be run.
+inline std::optional<std::vector<std::string>> toml_import_strings(const std::string& text) {
+  static const std::string SCRIPT = R"PY(
+import sys, tomllib
+try:
+    with open(sys.argv[1], 'rb') as f:
+        data = tomllib.load(f)
+except tomllib.TOMLDecodeError:
+    print('invalid'); sys.exit(0)
+general = data.get('general')
+arrays = [data.get('import'), general.get('import') if isinstance(general, dict) else None]
+print('valid')
+for array in arrays:
+    for item in array if isinstance(array, list) else []:
+        if isinstance(item, str):
+            print(item.encode('utf-8', 'surrogateescape').hex())
+)PY";
+  TempDir dir;
+  dir.write("imports.py", SCRIPT);
+  dir.write("in.toml", text);
+  const std::string out = (dir / "out.txt").string();
+  const std::string command = "python3 '" + (dir / "imports.py").string() + "' '" +
+                              (dir / "in.toml").string() + "' > '" + out + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return std::vector<std::string>{"python3 failed"};
+  std::ifstream in(out);
+  std::string line;
+  if (!std::getline(in, line) || line != "valid") return std::nullopt;
+  std::vector<std::string> strings;
+  while (std::getline(in, line)) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+    strings.push_back(bytes);
+  }
+  return strings;
 }
 
 // Every key path Alacritty's reader takes, as JSON, each with the colour `slots` holds for its

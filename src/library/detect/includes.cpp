@@ -1,14 +1,15 @@
 #include "library/detect/includes.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <memory>
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "format/alacritty.hpp"
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 
@@ -117,78 +118,65 @@ std::string_view kitty_value(std::string_view value) {
   return value;
 }
 
-// Walks a text with TOML's quoting: `visit(index)` is called for every byte outside quotes; a
-// backslash inside double quotes takes the next byte into the string. Stops when `visit` is true.
-template <class Visit>
-std::size_t scan_unquoted(std::string_view s, Visit visit) {
-  char quote = '\0';
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quote != '\0') {
-      if (quote == '"' && c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = '\0';
-      }
-    } else if (is_quote(c)) {
-      quote = c;
-    } else if (visit(i)) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The bracket depth of a text fed in pieces, with the quoting rules of `scan_unquoted` carried
-// from one piece to the next: an import array spread over many lines is then scanned once, not
-// once per line.
-class BracketDepth {
- public:
-  void feed(std::string_view s) {
-    for (const char c : s) {
-      if (escaped_) {
-        escaped_ = false;
-      } else if (quote_ != '\0') {
-        if (quote_ == '"' && c == '\\') {
-          escaped_ = true;
-        } else if (c == quote_) {
-          quote_ = '\0';
-        }
-      } else if (is_quote(c)) {
-        quote_ = c;
-      } else if (c == '[') {
-        ++depth_;
-      } else if (c == ']') {
-        --depth_;
-      }
-    }
-  }
-  bool open() const { return depth_ >= 1; }
-
- private:
-  long depth_ = 0;
-  char quote_ = '\0';
-  bool escaped_ = false;
+// One directive line of kitty's: its keyword and the path text of its value.
+struct KittyDirective {
+  std::string_view keyword;
+  std::string_view value;
 };
 
-// The table a header line opens, or nothing for other lines (arrays of tables, quoted headers).
-std::optional<std::string_view> table_header(std::string_view line) {
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
-  const std::string_view inner = text::trim(line.substr(1, line.size() - 2));
-  if (inner.empty() || inner.front() == '[' || inner.find_first_of("\"'") != inner.npos) {
-    return std::nullopt;
-  }
-  return inner;
+// The line's keyword and value when it is no comment and holds a value; the keyword is not
+// checked here.
+std::optional<KittyDirective> kitty_directive(std::string_view line) {
+  line = text::trim(line);
+  if (line.empty() || line.front() == '#') return std::nullopt;
+  const std::size_t space = find_space(line);
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view value = kitty_value(line.substr(space + text::decode_at(line, space).len));
+  if (value.empty()) return std::nullopt;
+  return KittyDirective{line.substr(0, space), value};
 }
 
-std::string without_spaces(std::string_view s) {
+constexpr bool is_name_char(char c) {
+  return text::is_ascii_alnum(c) || c == '_';
+}
+
+// kitty expands environment variables in an include's path after "~": $NAME, where NAME is a
+// run of ASCII letters, digits and "_", and ${NAME} with any text but "}" between the braces. A
+// variable that is not set stays as written; an expanded value is not expanded again.
+std::string expand_vars(std::string_view path, const EnvLookup& env) {
   std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const text::Decoded d = text::decode_at(s, i);
-    if (!(d.valid && text::is_unicode_space(d.cp))) out.append(s.substr(i, d.len));
-    i += d.len;
+  std::size_t done = 0;
+  for (std::size_t dollar = path.find('$'); dollar != std::string_view::npos;
+       dollar = path.find('$', dollar + 1)) {
+    std::size_t end = dollar + 1;
+    std::string_view name;
+    if (end < path.size() && path[end] == '{') {
+      const std::size_t close = path.find('}', end);
+      if (close == std::string_view::npos) continue;
+      name = path.substr(end + 1, close - end - 1);
+      end = close + 1;
+    } else {
+      while (end < path.size() && is_name_char(path[end]))
+        ++end;
+      name = path.substr(dollar + 1, end - dollar - 1);
+    }
+    // A "$" followed by neither a name nor braces is no variable.
+    if (end == dollar + 1) continue;
+    if (const auto value = name.empty() ? std::nullopt : env(name)) {
+      out.append(path.substr(done, dollar - done));
+      out += *value;
+      done = end;
+    }
+    dollar = end - 1;
   }
+  out.append(path.substr(done));
   return out;
+}
+
+// A kitty include's path as kitty reads it: "~" and variables expanded, then taken under the
+// including file's directory.
+std::string kitty_path(std::string_view dir, std::string_view written, const EnvLookup& env) {
+  return join(dir, expand_vars(expanduser(written, env), env));
 }
 
 struct CloseDir {
@@ -220,6 +208,44 @@ std::size_t match_token(std::string_view pattern, std::size_t p, unsigned char b
     // Without a closing bracket the "[" stands for itself.
   }
   return static_cast<unsigned char>(pattern[p]) == byte ? p + 1 : std::string_view::npos;
+}
+
+// The non-empty "/"-separated components of a path, "." dropped.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") out.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
+// The names in a directory ("" is the working directory) but "." and ".."; none when it cannot
+// be listed.
+std::vector<std::string> entries(const std::string& dir) {
+  const std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!listing) return {};
+  std::vector<std::string> out;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") out.emplace_back(name);
+  }
+  return out;
+}
+
+// Every directory below `dir`, depth-first. A symbolic link is not followed, so that a link back
+// up the tree cannot make the walk endless.
+void add_subdirectories(const std::string& dir, std::vector<std::string>& out) {
+  for (const std::string& name : entries(dir)) {
+    std::string sub = join(dir, name);
+    struct stat info {};
+    if (::lstat(sub.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+    out.push_back(sub);
+    add_subdirectories(sub, out);
+  }
 }
 
 }  // namespace
@@ -301,18 +327,13 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
                                            const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (std::string_view line : Lines(bytes)) {
-    line = text::trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t space = find_space(line);
-    if (space == std::string_view::npos) continue;
-    const std::string_view keyword = line.substr(0, space);
-    if (keyword != "include" && keyword != "globinclude") continue;
-    const std::string_view value =
-        kitty_value(line.substr(space + text::decode_at(line, space).len));
-    if (value.empty()) continue;
-    std::string target = resolve(dir, value, env);
-    if (keyword == "include" || backend::is_regular_file(target)) {
+  for (const std::string_view line : Lines(bytes)) {
+    const auto directive = kitty_directive(line);
+    if (!directive) continue;
+    const bool glob = directive->keyword == "globinclude";
+    if (!glob && directive->keyword != "include") continue;
+    std::string target = kitty_path(dir, directive->value, env);
+    if (!glob || backend::is_regular_file(target)) {
       add_if_file(out, std::move(target));
     } else {
       for (std::string& match : expand_glob_path(target))
@@ -320,6 +341,14 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     }
   }
   return out;
+}
+
+bool kitty_has_envinclude(std::string_view bytes) {
+  for (const std::string_view line : Lines(bytes)) {
+    const auto directive = kitty_directive(line);
+    if (directive && directive->keyword == "envinclude") return true;
+  }
+  return false;
 }
 
 std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes,
@@ -344,49 +373,8 @@ std::vector<std::string> alacritty_imports_in(std::string_view path, std::string
                                               const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  const auto take = [&](std::string_view array) {
-    for (std::string& file : toml_string_array(array, dir, env))
-      out.push_back(std::move(file));
-  };
-  std::string table;
-  std::optional<std::string> pending;
-  BracketDepth depth;
-  for (std::string_view line : Lines(bytes)) {
-    line = line.substr(0, scan_unquoted(line, [&](std::size_t i) { return line[i] == '#'; }));
-    line = text::trim(line);
-    if (pending) {
-      // An open array takes every line, headers included, until its brackets close.
-      *pending += '\n';
-      *pending += line;
-      depth.feed("\n");
-      depth.feed(line);
-      if (!depth.open()) {
-        take(*pending);
-        pending.reset();
-      }
-      continue;
-    }
-    if (line.empty()) continue;
-    if (const auto header = table_header(line)) {
-      table = *header;
-      continue;
-    }
-    const std::size_t eq = scan_unquoted(line, [&](std::size_t i) { return line[i] == '='; });
-    if (eq == std::string_view::npos) continue;
-    const std::string key = without_spaces(text::trim(line.substr(0, eq)));
-    const std::string_view value = text::trim(line.substr(eq + 1));
-    if (key.empty()) continue;
-    // Alacritty still reads the older top-level import, before general.import.
-    const bool import = (table == "general" && key == "import") ||
-                        (table.empty() && (key == "general.import" || key == "import"));
-    if (!import || !value.starts_with('[')) continue;
-    depth = BracketDepth();
-    depth.feed(value);
-    if (!depth.open()) {
-      take(value);
-    } else {
-      pending = std::string(value);
-    }
+  for (const std::string& name : tintra::format::alacritty::import_strings(bytes)) {
+    if (!name.empty()) add_if_file(out, resolve(dir, name, env));
   }
   return out;
 }
@@ -484,28 +472,37 @@ bool glob_match(std::string_view pattern, std::string_view name) {
 }
 
 std::vector<std::string> expand_glob_path(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string_view::npos ? "."
-                          : slash == 0                    ? "/"
-                                                          : std::string(path.substr(0, slash));
-  const std::string_view pattern = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  constexpr std::string_view GLOB_CHARS = "*?[";
-  if (pattern.find_first_of(GLOB_CHARS) == std::string_view::npos ||
-      dir.find_first_of(GLOB_CHARS) != std::string::npos || dir.find('\0') != std::string::npos) {
-    return {};
+  if (path.find('\0') != std::string_view::npos) return {};
+  const std::vector<std::string_view> parts = components(path);
+  std::vector<std::string> reached{path.starts_with('/') ? "/" : ""};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string_view part = parts[k];
+    const bool last = k + 1 == parts.size();
+    std::vector<std::string> next;
+    for (const std::string& dir : reached) {
+      if (part == "**") {
+        next.push_back(dir);
+        add_subdirectories(dir, next);
+      } else if (part.find_first_of("*?[") == std::string_view::npos) {
+        next.push_back(join(dir, part));
+      } else {
+        for (const std::string& name : entries(dir)) {
+          if (!glob_match(part, name)) continue;
+          std::string found = join(dir, name);
+          if (last || backend::is_directory(found)) next.push_back(std::move(found));
+        }
+      }
+    }
+    reached = std::move(next);
   }
-  const std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.c_str()));
-  if (!listing) return {};
   std::vector<std::string> out;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !glob_match(pattern, name)) continue;
-    add_if_file(out, join(dir, name));
-  }
-  std::ranges::sort(out);
+  for (std::string& found : reached)
+    add_if_file(out, std::move(found));
+  std::ranges::sort(out, [](std::string_view a, std::string_view b) {
+    return std::ranges::lexicographical_compare(components(a), components(b));
+  });
+  const auto [from, to] = std::ranges::unique(out);
+  out.erase(from, to);
   return out;
 }
 

@@ -14,7 +14,8 @@
 // The files a terminal configuration includes, found by small line scanners for kitty's include
 // and globinclude, Ghostty's config-file and Alacritty's import. Nothing here fails, prints or
 // writes: a file that cannot be read includes nothing, a directive naming no file adds nothing. A
-// "~" in a directive is the home of the environment given.
+// "~" in a directive is the home of the environment given, and so are the variables that kitty
+// expands in its include paths.
 namespace tintra::library::detect {
 
 // The files one file includes directly, in directive order; each an existing regular file.
@@ -28,14 +29,16 @@ std::vector<std::string> follow_chain(std::string_view root, IncludeReader reade
 // The include reader of a format word; none for any other word.
 std::optional<IncludeReader> include_reader(std::string_view format);
 
-// kitty's include and globinclude lines.
+// kitty's include and globinclude lines, read as kitty reads them: "~" and then $NAME and ${NAME}
+// expanded in the path, a relative path taken under the including file's directory, and a
+// globinclude's pattern matched in every component (`expand_glob_path`).
 std::vector<std::string> kitty_direct_includes(std::string_view path, const EnvLookup& env);
 
 // Ghostty's config-file lines, with or without the "?" of an optional file.
 std::vector<std::string> ghostty_direct_includes(std::string_view path, const EnvLookup& env);
 
-// Alacritty's import arrays under [general], as general.import, and the older top-level import
-// that Alacritty still reads; also over several lines.
+// Alacritty's import arrays as a TOML reader sees them (`format::alacritty::import_strings`):
+// general.import however written, and the older top-level import that Alacritty still reads.
 std::vector<std::string> alacritty_direct_imports(std::string_view path, const EnvLookup& env);
 
 // The same three readers on a file's bytes already read; `path` places relative names.
@@ -52,6 +55,10 @@ using IncludeScanner = std::vector<std::string> (*)(std::string_view path, std::
 
 // The include scanner of a format word; none for any other word.
 std::optional<IncludeScanner> include_scanner(std::string_view format);
+
+// True when a kitty file's bytes hold an envinclude line: colours that come from the environment,
+// which no push can write.
+bool kitty_has_envinclude(std::string_view bytes);
 
 // The bytes of a file, or why they cannot be had.
 using ReadBytes = std::expected<std::string, format::FsError> (*)(std::string_view path);
@@ -109,8 +116,12 @@ std::vector<std::string> toml_string_array(std::string_view text, std::string_vi
 // kitty's glob, byte by byte: "*", "?", classes with ranges and "^"/"!" negation.
 bool glob_match(std::string_view pattern, std::string_view name);
 
-// The regular files whose names match the path's last component, sorted by bytes; a leading "."
-// is no exception. Patterns in earlier components match nothing.
+// The regular files that a path with glob patterns in any of its components names, sorted
+// component by component and each listed once; a leading "." is no exception. A component that is
+// exactly "**" stands for the directory itself and every directory below it at any depth (as in
+// kitty, which recurses there rather than taking it as one "*"); it does not go through symbolic
+// links, so a link up the tree cannot loop. Elsewhere "**" is one "*". A path without patterns
+// names itself when it is a regular file.
 std::vector<std::string> expand_glob_path(std::string_view path);
 
 }  // namespace tintra::library::detect

@@ -106,6 +106,8 @@ struct ChainFile {
   bool changed = false;
   // A system file is read, never written.
   bool writable = true;
+  // A kitty file with an envinclude line takes colours from the environment too.
+  bool envinclude = false;
 };
 
 // The slot colours a text sets; keys that are no slot names are dropped.
@@ -134,6 +136,7 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
         ChainFile one;
         one.colours = slot_colours(record, bytes);
         one.writable = path == file || !detect::is_system_path(path);
+        one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
         std::string rewritten = record.write_text(bytes, slots);
         one.changed = rewritten != bytes;
         one.text = one.changed ? std::move(rewritten) : std::move(bytes);
@@ -334,6 +337,12 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     } else if (*written) {
       result_.lines.push_back(fmt::format("{}: pushed to {}", format, one->path));
     }
+  }
+  const auto from_env = std::ranges::find_if(files, &ChainFile::envinclude);
+  if (from_env != files.end()) {
+    result_.lines.push_back(fmt::format(
+        "{}: {} has an envinclude line; colours set through the environment are not written",
+        format, from_env->path));
   }
   missing_keys(format, own, missing_slots(files));
 }

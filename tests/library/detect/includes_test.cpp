@@ -60,7 +60,10 @@ TEST(FollowChain, UnreadableRootHasNoChain) {
 
 TEST(KittyIncludes, LineForms) {
   TempDir dir;
-  const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"}});
+  const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"},
+                                  {"XDG_CONFIG_HOME", dir.str() + "/xdg"},
+                                  {"THEME", "theme"},
+                                  {"EMPTY", ""}});
   dir.write("my theme.conf", "");
   dir.write("theme.conf", "");
   dir.write("home/t.conf", "");
@@ -71,6 +74,13 @@ TEST(KittyIncludes, LineForms) {
   dir.write("themes/notes.txt", "");
   dir.write("themes/B.conf", "");
   std::filesystem::create_directories(dir / "themes/dir.conf");
+  dir.write("themes/deep/x/d.conf", "");
+  dir.write("xdg/kitty/colors.conf", "");
+  dir.write("a/colors.conf", "");
+  dir.write("b/colors.conf", "");
+  dir.write("$UNSET/t.conf", "");
+  // A link back up the tree, which "**" must not walk round forever.
+  std::filesystem::create_directory_symlink(dir.path(), dir / "themes/up");
   struct Case {
     const char* line;
     Paths expected;
@@ -83,13 +93,30 @@ TEST(KittyIncludes, LineForms) {
       {"# include theme.conf", {}},
       {"include", {}},
       {"include ~/t.conf", {"home/t.conf"}},
-      {"include ${HOME}/t.conf", {}},
+      {"include ${HOME}/t.conf", {"home/t.conf"}},
+      {"include $HOME/t.conf", {"home/t.conf"}},
+      {"include \"$HOME/t.conf\"", {"home/t.conf"}},
+      {"include ${XDG_CONFIG_HOME}/kitty/colors.conf", {"xdg/kitty/colors.conf"}},
+      {"include $THEME.conf", {"theme.conf"}},
+      {"include ${THEME}.conf", {"theme.conf"}},
+      {"include $EMPTY${EMPTY}theme.conf", {"theme.conf"}},
+      {"include $UNSET/t.conf", {"$UNSET/t.conf"}},
+      {"include $", {}},
       {"include missing.conf", {}},
       {"include themes", {}},
       {"globinclude themes/*.conf",
        {"themes/.c.conf", "themes/B.conf", "themes/a.conf", "themes/b.conf"}},
       {"globinclude missing/*.conf", {}},
       {"globinclude */x.conf", {}},
+      {"globinclude */colors.conf", {"a/colors.conf", "b/colors.conf"}},
+      {"globinclude */*/colors.conf", {"xdg/kitty/colors.conf"}},
+      {"globinclude themes/**/*.conf",
+       {"themes/.c.conf", "themes/B.conf", "themes/a.conf", "themes/b.conf",
+        "themes/deep/x/d.conf"}},
+      {"globinclude **/d.conf", {"themes/deep/x/d.conf"}},
+      {"globinclude t*/?.conf", {"themes/B.conf", "themes/a.conf", "themes/b.conf"}},
+      {"globinclude ${HOME}/*.conf", {"home/t.conf"}},
+      {"globinclude $XDG_CONFIG_HOME/k?tty/c*.conf", {"xdg/kitty/colors.conf"}},
       {"globinclude literal[1].conf", {"literal[1].conf"}},
       {"globinclude theme.conf", {"theme.conf"}},
   };
@@ -98,6 +125,19 @@ TEST(KittyIncludes, LineForms) {
     EXPECT_EQ(relative(dir, kitty_direct_includes((dir / "kitty.conf").string(), env)), c.expected)
         << c.line;
   }
+}
+
+TEST(KittyIncludes, EnvincludeLines) {
+  struct Case {
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"envinclude KITTY_CONF_*\n", true}, {"background #000000\n  envinclude\tX # note\r\n", true},
+      {"# envinclude X\n", false},         {"envinclude\n", false},
+      {"Envinclude X\n", false},           {"include envinclude.conf\n", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kitty_has_envinclude(c.text), c.expected) << c.text;
 }
 
 TEST(KittyIncludes, RelativeToTheIncludingFile) {
@@ -203,16 +243,19 @@ TEST(AlacrittyImports, Forms) {
       {"[general]\nimport = [\"~/a.toml\", \"b.toml\"]\n", {"home/a.toml", "b.toml"}},
       {"general.import = [\"x.toml\"]\n[general]\n", {"x.toml"}},
       {"import = [\"x.toml\"]\n", {"x.toml"}},  // the older top-level form Alacritty still reads
-      {"[general]\nimport = [\n  \"x.toml\", # first\n  [\"b.toml\"],\n]\n", {"x.toml", "b.toml"}},
+      {"[general]\nimport = [\n  \"x.toml\", # first\n  \"b.toml\",\n]\n", {"x.toml", "b.toml"}},
       {"[general]\nimport = [\n\"x.toml\",\n[window]\n", {}},
       {"[general]\nimport = [\n\"x].toml\",\n\"b.toml\"]\n", {"x].toml", "b.toml"}},
       {"[general]\nimport = [\n\"x.toml\"]\nimport = [\"b.toml\"]\n", {"x.toml", "b.toml"}},
       {"[general]\nimport = \"x.toml\"\n", {}},
       {"[general]\nimport = [\"a#b.toml\"] # comment\n", {"a#b.toml"}},
-      {"[ general ]\nim port = ['x.toml']\n", {"x.toml"}},
+      {"[ general ]\nimport = ['x.toml']\n", {"x.toml"}},
       {"[general.sub]\nimport = [\"x.toml\"]\n", {}},
-      {"[general]\n\"import\" = [\"x.toml\"]\n", {}},
-      {"[general]\n[[hints]]\nimport = [\"x.toml\"]\n", {"x.toml"}},
+      {"[general]\n\"import\" = [\"x.toml\"]\n", {"x.toml"}},
+      {"general = { import = [\"~/a.toml\"] }\n", {"home/a.toml"}},
+      {"note = \"\"\"\nimport = [\"b.toml\"]\n\"\"\"\n", {}},
+      {"[general]\nnote = '''\n[window]\n'''\nimport = [\"b.toml\"]\n", {"b.toml"}},
+      {"[general]\n[[hints]]\nimport = [\"x.toml\"]\n", {}},
   };
   for (const auto& c : cases) {
     dir.write("alacritty.toml", c.text);

@@ -1,0 +1,140 @@
+// A push reaches every file the terminal itself reads through its include lines: kitty's
+// variables and globs in any part of a path, and Alacritty's imports as TOML reads them.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
+#include "support/theme_file.hpp"
+#include "support/toml_check.hpp"
+
+namespace tintra::testing {
+namespace {
+
+const core::SlotMap DUSK = [] {
+  core::SlotMap colours = RAMP_COLOURS;
+  colours["background"] = "#0c0c10";
+  colours["palette-1"] = "#aa1111";
+  return colours;
+}();
+
+const std::string KITTY_DIR = "home/.config/kitty/";
+const std::string ALACRITTY_DIR = "home/.config/alacritty/";
+
+// A sandbox with the theme dusk in its library.
+class Pushing : public ::testing::Test {
+ protected:
+  static void add_dusk(const BinaryRun& run) {
+    run.dir().write(THEMES + "dusk.toml",
+                    theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, DUSK));
+  }
+  static std::string path(const BinaryRun& run, const std::string& rel) {
+    return (run.dir() / rel).string();
+  }
+};
+
+TEST_F(Pushing, KittyIncludeFormsReachEveryFile) {
+  const std::string colours = "color1 #111111\nbackground #000000\n";
+  const std::string pushed = "color1 #aa1111\nbackground #0c0c10\n";
+  struct Case {
+    const char* line;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"include ${XDG_CONFIG_HOME}/kitty/colors.conf", {KITTY_DIR + "colors.conf"}},
+      {"include $HOME/x.conf", {"home/x.conf"}},
+      {"include ~/x.conf", {"home/x.conf"}},
+      {"globinclude */colors.conf", {KITTY_DIR + "a/colors.conf", KITTY_DIR + "b/colors.conf"}},
+      {"globinclude themes/**/*.conf",
+       {KITTY_DIR + "themes/one.conf", KITTY_DIR + "themes/dark/deep/two.conf"}},
+  };
+  for (const Case& c : cases) {
+    BinaryRun run;
+    add_dusk(run);
+    const std::string main = std::string(c.line) + "\n";
+    run.dir().write(KITTY, main);
+    for (const std::string& file : c.files)
+      run.dir().write(file, colours);
+    const RunResult r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+    EXPECT_EQ(r.status, 0) << c.line << "\n" << r.err;
+    EXPECT_EQ(read_file(run.dir() / KITTY), main) << c.line;
+    for (const std::string& file : c.files) {
+      EXPECT_EQ(read_file(run.dir() / file), pushed) << c.line << ": " << file;
+      EXPECT_NE(r.err.find("tintra: kitty: pushed to " + path(run, file) + "\n"), std::string::npos)
+          << c.line << "\n"
+          << r.err;
+    }
+  }
+}
+
+TEST_F(Pushing, AKittyEnvincludeLineIsReportedOnce) {
+  BinaryRun run;
+  add_dusk(run);
+  run.dir().write(KITTY, "envinclude KITTY_CONF_*\nbackground #000000\n");
+  RunResult r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(run.dir() / KITTY), "envinclude KITTY_CONF_*\nbackground #0c0c10\n");
+  const std::string line = "tintra: kitty: " + path(run, KITTY) +
+                           " has an envinclude line; colours set through the environment are not "
+                           "written\n";
+  EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+
+  // Several such lines in several files of the chain still make one report line.
+  run.dir().write(KITTY, "include a.conf\nenvinclude X_*\nenvinclude Y_*\nbackground #000000\n");
+  run.dir().write(KITTY_DIR + "a.conf", "envinclude Z_*\ncolor1 #111111\n");
+  r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::size_t lines = 0;
+  for (std::size_t at = r.err.find("envinclude"); at != std::string::npos;
+       at = r.err.find("envinclude", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << r.err;
+  EXPECT_EQ(read_file(run.dir() / (KITTY_DIR + "a.conf")), "envinclude Z_*\ncolor1 #aa1111\n");
+}
+
+// Each configuration imports colors.toml in its own way, or only seems to; tomllib says which.
+TEST_F(Pushing, AlacrittyImportsAreFollowedAsTomlReadsThem) {
+  const std::string colours = "[colors.normal]\nred = \"#111111\"\n";
+  const std::string pushed = "[colors.normal]\nred = \"#aa1111\"\n";
+  const std::string own = "[colors.primary]\nbackground = \"#000000\"\n";
+  const std::string own_pushed = "[colors.primary]\nbackground = \"#0c0c10\"\n";
+  struct Case {
+    const char* name;
+    std::string main;
+    bool followed;
+    std::string main_after;
+  } cases[] = {
+      {"an import line inside a multi-line string",
+       own + "[general]\nnote = \"\"\"\nimport = [\"colors.toml\"]\n\"\"\"\n", false,
+       own_pushed + "[general]\nnote = \"\"\"\nimport = [\"colors.toml\"]\n\"\"\"\n"},
+      {"a header inside a multi-line string above the import",
+       "[general]\nnote = \"\"\"\n[window]\n\"\"\"\nimport = [\"colors.toml\"]\n", true, ""},
+      {"an inline table", "general = { import = [\"colors.toml\"] }\n", true, ""},
+      {"a quoted key", "\"import\" = [\"colors.toml\"]\n", true, ""},
+      {"a quoted part of a dotted key", "general.\"import\" = [\"colors.toml\"]\n", true, ""},
+      {"an array over lines with comments and a literal string",
+       "[general]\nimport = [\n  # the colours:\n  'colors.toml', # dark\n]\n", true, ""},
+  };
+  const bool python = have_tomllib();
+  for (const Case& c : cases) {
+    if (python) {
+      EXPECT_EQ(toml_import_strings(c.main),
+                c.followed ? std::vector<std::string>{"colors.toml"} : std::vector<std::string>{})
+          << c.name;
+    }
+    BinaryRun run;
+    add_dusk(run);
+    run.dir().write(ALACRITTY, c.main);
+    run.dir().write(ALACRITTY_DIR + "colors.toml", colours);
+    const RunResult r = run.run({"use", "dusk", "--to", "alacritty"});
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(read_file(run.dir() / ALACRITTY), c.main_after.empty() ? c.main : c.main_after)
+        << c.name;
+    EXPECT_EQ(read_file(run.dir() / (ALACRITTY_DIR + "colors.toml")), c.followed ? pushed : colours)
+        << c.name;
+    EXPECT_EQ(r.err.find("colors.toml\n") != std::string::npos, c.followed) << c.name << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace tintra::testing
