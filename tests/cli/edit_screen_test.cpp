@@ -178,8 +178,10 @@ TEST(SmallEditScreen, TheQuitWarningShowsAtEverySizeTheEditorDraws) {
   struct Size {
     std::uint16_t columns;
     std::uint16_t rows;
+    const char* above;  // what the rows above the status still show
   };
-  for (const Size size : {Size{40, 12}, Size{60, 8}, Size{100, 4}}) {
+  for (const Size size : {Size{40, 12, "Palette"}, Size{80, 12, "Palette"},
+                          Size{60, 8, "terminal too small"}, Size{100, 4, "terminal too small"}}) {
     SCOPED_TRACE(fmt::format("{}x{}", size.columns, size.rows));
     PtyScreen pty(size.columns, size.rows);
     pty.dir().write(THEMES + "t1.toml", theme_file("t1", "2001-01-01T00:00:00",
@@ -192,6 +194,7 @@ TEST(SmallEditScreen, TheQuitWarningShowsAtEverySizeTheEditorDraws) {
     ASSERT_TRUE(pty.wait_until([&] {
       return pty.row_text(last) == "  unsaved changes - Esc again to discard";
     })) << pty.screen_text();
+    EXPECT_NE(pty.screen_text().find(size.above), std::string::npos) << pty.screen_text();
     pty.send("Q");
     ASSERT_TRUE(pty.wait_exit());
     EXPECT_EQ(pty.exit_status(), 0);
