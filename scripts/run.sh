@@ -8,7 +8,7 @@ mkdir -p "$root/build"
 # The build's own output is shown only when it fails, so that tintra's output stands alone; the
 # first build takes a while, so say what the silence is.
 if [[ ! -x "$root/build/release/tintra" ]]; then
-  echo "run.sh: first build of tintra under way (about two minutes); later runs start at once" >&2
+  echo "run.sh: first build of tintra under way (a minute or two); later runs start at once" >&2
 fi
 if ! bash "$root/scripts/build-release.sh" -DTINTRA_BENCH=OFF -DTINTRA_WERROR=OFF >"$log" 2>&1; then
   cat "$log" >&2
