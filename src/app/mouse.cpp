@@ -43,6 +43,8 @@ bool click_import_browser(shell::Shell& shell, std::size_t column, std::size_t r
 }
 
 bool click_main(shell::Shell& shell, std::size_t column, std::size_t row) {
+  // The status covers whatever the layout has on the last row.
+  if (shell.status_line && row + 1 == shell.height) return false;
   if (shell.top) {
     if (cells::contains(shell.top->themes_button, column, row))
       return router::route_key(shell, "t");

@@ -115,8 +115,10 @@ std::optional<std::string> suspending_prompter(std::string_view label) {
   // cannot end the session halfway through the files a save is writing.
   const InterruptCancel guard;
   // What reached the terminal before the question showed (motion reports sent until mouse
-  // reporting went off, keys typed ahead) was meant for the full-screen view, not the answer.
+  // reporting went off, keys typed ahead) was meant for the full-screen view, not the answer;
+  // nor is it a command after the question, however much of it the session had read already.
   discard_pending_input(session->device().fd());
+  session->mark_read_ahead_stale();
   std::optional<std::string> answer;
   if (session->device().fd() == STDIN_FILENO) {
     answer = read_standard_input(label);

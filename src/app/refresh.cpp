@@ -57,6 +57,12 @@ void Shell::refresh(const Switches& switches) {
     const auto hints = render::frame::editor_hints(editor.undo.size());
     footer_lines.push_back(footer::bar_line_single(hints, editor.status, W, colours));
   }
+  // Without the key hints a status such as the quit warning must still be read: it is drawn over
+  // the last row. The layouts keep the whole height, so the screen below the footer's height
+  // shows the same editor with or without a status.
+  status_line.reset();
+  if (footer_lines.empty() && !editor.status.empty() && H > 0)
+    status_line = footer::bar_line_single({}, editor.status, W, colours);
   const std::size_t F = footer_lines.size();
   const std::size_t B = minus(H, F);
 

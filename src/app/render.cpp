@@ -52,6 +52,9 @@ void Shell::render(term::Buffer& frame) {
   render_body(frame, cells::Rect{0, 0, columns, body});
   if (footer > 0)
     paint::draw_lines(frame, cells::make_rect(0, body, columns, footer), footer_lines);
+  // An open popup shows the status in its own footer.
+  if (status_line && !popup && rows > 0)
+    paint::draw_lines(frame, cells::make_rect(0, rows - 1, columns, 1), cells::Lines{*status_line});
   render_popup(frame);
 }
 

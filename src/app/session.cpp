@@ -124,6 +124,18 @@ std::expected<void, std::string> draw(Terminal& terminal, Shell& shell) {
   return terminal.screen.draw_canvas();
 }
 
+namespace {
+
+// Handles one event; when it asked a line prompt, the read-ahead that the prompt made stale
+// (keys pasted with the one that opened it) is dropped before anything else is handled.
+bool handle_and_settle(Terminal& terminal, Shell& shell, const term::Event& event) {
+  const bool quit = handle_event(shell, event);
+  if (terminal.session.take_read_ahead_stale()) terminal.events.discard_input();
+  return quit;
+}
+
+}  // namespace
+
 std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
   const MouseCapture capture(terminal.session);
   if (auto drawn = draw(terminal, shell); !drawn) return drawn;
@@ -132,7 +144,7 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
     if (!event) return std::unexpected(event.error());
     const Clock::time_point keys_start = Clock::now();
     bool changed = !inert(shell, *event);
-    bool quit = handle_event(shell, *event);
+    bool quit = handle_and_settle(terminal, shell, *event);
     // Everything already waiting is handled before one refresh and one draw.
     while (true) {
       const auto pending = terminal.events.poll();
@@ -141,7 +153,7 @@ std::expected<void, std::string> run_loop(Terminal& terminal, Shell& shell) {
       auto next = terminal.events.read();
       if (!next) return std::unexpected(next.error());
       changed = changed || !inert(shell, *next);
-      quit = handle_event(shell, *next) || quit;
+      quit = handle_and_settle(terminal, shell, *next) || quit;
     }
     if (quit || shell.editor.quit) return {};
     // Pointer motion arrives at the mouse's pace and changes nothing: the screen model and the

@@ -152,11 +152,12 @@ class Shell {
   editor::state::EditorState editor;
   editor::import::ImportState import;
   std::optional<editor::seams::ImportWriter> import_writer;
-  std::vector<std::string> notes;        // notes of every import confirmation
-  std::vector<render::frame::Hit> hits;  // swatch targets, screen coordinates
-  cells::Lines body_lines;               // bare body, or background under the panels
-  cells::Lines footer_lines;             // the key-hint bar; its size is its height
-  cells::Lines popup_lines;              // the open popup's rows
+  std::vector<std::string> notes;          // notes of every import confirmation
+  std::vector<render::frame::Hit> hits;    // swatch targets, screen coordinates
+  cells::Lines body_lines;                 // bare body, or background under the panels
+  cells::Lines footer_lines;               // the key-hint bar; its size is its height
+  std::optional<cells::Line> status_line;  // without a footer: the status, over the last row
+  cells::Lines popup_lines;                // the open popup's rows
   std::optional<PopupLayout> popup;
   std::optional<TopCache> top;
   std::optional<StackedCache> stacked;
@@ -179,8 +180,8 @@ class Shell {
   void refresh(const Switches& switches);
 
   // Paints the model of the last refresh into a blank frame of the screen's size: the body or
-  // the panels, the footer, then the open popup over the dimmed screen. A frame of another size
-  // than the stored one is first recorded and laid out anew.
+  // the panels, the footer (or the status over the last row), then the open popup over the dimmed
+  // screen. A frame of another size than the stored one is first recorded and laid out anew.
   void render(term::Buffer& frame);
 
   // Records the terminal size; a change is written to the debug trace.

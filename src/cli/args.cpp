@@ -126,7 +126,8 @@ ParseOutcome parse_args(const std::vector<std::string>& args) {
          "Terminal format to read from (import, and the seed for new)")
       ->check(formats);
   option("--to", cli.to, "FMT[,FMT...]",
-         "Push targets for a theme save or `use` (default: the terminal you are in)");
+         "Push targets for a theme save or `use` (default: the config --format or --config "
+         "names, else every ghostty, kitty and alacritty config that holds colours)");
   app.add_flag("--no-push", cli.no_push)
       ->description("Write the theme file only, leave the terminal config alone");
   app.add_flag("--ghostty-native", cli.ghostty_native)

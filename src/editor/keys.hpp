@@ -32,7 +32,7 @@ void prompt(state::EditorState& state);
 // Takes back the newest change, if any.
 void undo_last(state::EditorState& state);
 
-// Restores the whole buffer from the baseline and forgets the undo list.
+// Restores the whole buffer from the baseline; with edits to lose, as one more undoable step.
 void revert(state::EditorState& state);
 
 // Cycles the nudge step 1 -> 5 -> 20 -> 1.

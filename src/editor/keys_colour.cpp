@@ -81,14 +81,28 @@ void undo_last(state::EditorState& state) {
   if (state.undo.empty()) return;
   state::UndoEntry entry = std::move(state.undo.back());
   state.undo.pop_back();
+  if (entry.buffer) {
+    state.slots = std::move(*entry.buffer);
+    state.status = "undid revert";
+    return;
+  }
   state.slots.set(entry.slot, std::move(entry.previous));
   state.status = fmt::format("undid {}", entry.slot);
 }
 
 void revert(state::EditorState& state) {
-  state.undo.clear();
+  const std::string_view reverted =
+      state.saved_once ? "reverted to last save" : "reverted to start";
+  if (!state.dirty()) {
+    state.undo.clear();
+    state.status = reverted;
+    return;
+  }
+  // One key sits beside the nudge keys: the edits it drops stay one undo away, and the entries
+  // below stay valid because undoing the revert brings back the very buffer they were made on.
+  state.undo.push_back({.slot = "", .previous = "", .buffer = state.slots});
   state.slots = state.saved;
-  state.status = state.saved_once ? "reverted to last save" : "reverted to start";
+  state.status = fmt::format("{} - u brings the edits back", reverted);
 }
 
 void cycle_step(state::EditorState& state) {

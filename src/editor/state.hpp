@@ -17,10 +17,12 @@
 // the key handlers, the layouts and the session report share.
 namespace tintra::editor::state {
 
-// A slot's value before a change; the newest entry is the last of the list.
+// A slot's value before a change, or the whole buffer before a revert; the newest entry is the
+// last of the list.
 struct UndoEntry {
   std::string slot;
   std::string previous;
+  std::optional<core::Slots> buffer = std::nullopt;  // present for a revert
   bool operator==(const UndoEntry&) const = default;
 };
 

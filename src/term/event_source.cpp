@@ -86,6 +86,11 @@ std::expected<bool, std::string> EventSource::poll() {
   return !queue_.empty();
 }
 
+void EventSource::discard_input() {
+  pending_.clear();
+  std::erase_if(queue_, [](const Event& e) { return !std::holds_alternative<ResizeEvent>(e); });
+}
+
 std::expected<void, std::string> EventSource::fill(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
   int rc;

@@ -32,6 +32,10 @@ class EventSource {
   // what is waiting now. A lone ESC is the Esc key only when no byte waits behind it.
   std::expected<bool, std::string> poll();
 
+  // Forgets the input already read but not yet handed out: decoded keys, mouse, focus and paste
+  // events and undecoded bytes. Resize events stay, so the size the loop knows stays true.
+  void discard_input();
+
  private:
   EventSource(int fd, int pipe_read, int pipe_write)
       : fd_(fd), wake_(pipe_read), waker_(pipe_write) {}

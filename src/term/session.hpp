@@ -47,6 +47,12 @@ class Session {
   // after a line prompt): it comes back blank, so the next draw has to send every cell.
   bool take_repaint() { return std::exchange(repaint_, false); }
 
+  // A line prompt throws away the input typed ahead of its question; what the event reader has
+  // already taken from the terminal but not yet handed out goes with it. The prompt marks that
+  // here, and the event loop drops its read-ahead when it takes the mark.
+  void mark_read_ahead_stale() { read_ahead_stale_ = true; }
+  bool take_read_ahead_stale() { return std::exchange(read_ahead_stale_, false); }
+
   const Device& device() const { return device_; }
   int out_fd() const { return out_fd_; }
 
@@ -60,6 +66,7 @@ class Session {
   int out_fd_;
   RawMode raw_;
   bool repaint_ = false;
+  bool read_ahead_stale_ = false;
 };
 
 }  // namespace tintra::term

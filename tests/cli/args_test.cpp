@@ -109,5 +109,15 @@ TEST(Args, UsageNamesTheProgramByItsFileName) {
   EXPECT_EQ(std::get<Printout>(parse_args({"/opt/bin/tt", "-V"})).text, "tintra 0.5.3\n");
 }
 
+// Without --to a push goes to every configuration that holds colours, not only to the terminal
+// the user is in; the help says so.
+TEST(Args, HelpSaysWhereAPushWithoutTargetsGoes) {
+  const std::string help = std::get<Printout>(parse_args(with_program({"--help"}))).text;
+  EXPECT_EQ(help.find("the terminal you are in"), std::string::npos) << help;
+  EXPECT_NE(help.find("every ghostty, kitty and alacritty config that holds colours"),
+            std::string::npos)
+      << help;
+}
+
 }  // namespace
 }  // namespace tintra::cli

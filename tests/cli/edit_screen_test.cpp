@@ -144,6 +144,63 @@ TEST_F(EditScreen, TheStatusLineShowsInFullAtEightyColumns) {
   EXPECT_EQ(pty.exit_status(), 0);
 }
 
+// A revert is one key beside the nudge keys; it can be taken back like any change.
+TEST_F(EditScreen, UndoRightAfterARevertBringsTheEditsBack) {
+  pty.start({"edit", "t1"});
+  ASSERT_TRUE(pty.wait_for_text("u undo"));
+  pty.send("x");
+  ASSERT_TRUE(press("r", "reverted to start - u brings the edits back"));
+  ASSERT_TRUE(press("u", "undid revert"));
+  // The nudge is back, so quitting asks first.
+  ASSERT_TRUE(press("Q", "unsaved changes - Esc again to discard"));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_NE(pty.screen_text().find("nothing saved - the buffer was discarded"), std::string::npos)
+      << pty.screen_text();
+}
+
+// Keys pasted with the one that opens a prompt were read before the question showed; they are
+// dropped with the rest of the typed-ahead input, not run as commands once it is answered.
+TEST_F(EditScreen, KeysReadWithThePromptKeyAreNotRunAfterThePrompt) {
+  pty.start({"edit", "t1"});
+  ASSERT_TRUE(pty.wait_for_text("u undo"));
+  ASSERT_TRUE(press("hc0ffee\r", "new hex for palette-5:"));
+  ASSERT_TRUE(press("\r", "not a valid 6-digit hex - ignored"));
+  // Nothing was nudged, so the first quit key ends the session.
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_NE(pty.screen_text().find("  no changes"), std::string::npos) << pty.screen_text();
+}
+
+// Below 13 rows there is no footer of key hints; a status still shows on the last row, so the
+// quit warning after an edit is read before the second quit key discards the edit.
+TEST(SmallEditScreen, TheQuitWarningShowsAtEverySizeTheEditorDraws) {
+  struct Size {
+    std::uint16_t columns;
+    std::uint16_t rows;
+    const char* above;  // what the rows above the status still show
+  };
+  for (const Size size : {Size{40, 12, "Palette"}, Size{80, 12, "Palette"},
+                          Size{60, 8, "terminal too small"}, Size{100, 4, "terminal too small"}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", size.columns, size.rows));
+    PtyScreen pty(size.columns, size.rows);
+    pty.dir().write(THEMES + "t1.toml", theme_file("t1", "2001-01-01T00:00:00",
+                                                   "2001-01-01T00:00:00", {}, RAMP_COLOURS));
+    pty.start({"edit", "t1"});
+    ASSERT_TRUE(pty.wait_until([&] { return pty.alternate_screen() && !pty.row_text(0).empty(); }));
+    pty.send("x");
+    pty.send("Q");
+    const int last = size.rows - 1;
+    ASSERT_TRUE(pty.wait_until([&] {
+      return pty.row_text(last) == "  unsaved changes - Esc again to discard";
+    })) << pty.screen_text();
+    EXPECT_NE(pty.screen_text().find(size.above), std::string::npos) << pty.screen_text();
+    pty.send("Q");
+    ASSERT_TRUE(pty.wait_exit());
+    EXPECT_EQ(pty.exit_status(), 0);
+  }
+}
+
 class LowEditScreen : public EditScreen {
  protected:
   LowEditScreen() : EditScreen(80, 5) {}

@@ -96,6 +96,20 @@ TEST_F(NewCommand, AnExistingThemeNeedsForceAndKeepsItsCreationTime) {
   EXPECT_EQ(theme_key(text, "background"), "#101014");
 }
 
+// The clash test ignores letter case, so the replacement does too: the theme that clashed gives
+// way, and one theme remains, under the name given.
+TEST_F(NewCommand, ForceReplacesTheThemeThatClashedUnderTheNameGiven) {
+  sandbox.dir().write(THEMES + "mygh.toml", theme_file("mygh", "2001-02-03T04:05:06",
+                                                       "2001-02-03T04:05:06", std::nullopt, {}));
+  sandbox.dir().write(STATE, "current = \"mygh\"\n");
+  const RunResult r = sandbox.run({"new", "MyGh", "--force"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.dir() / (THEMES + "mygh.toml")));
+  EXPECT_EQ(theme_key(theme("MyGh"), "created"), "2001-02-03T04:05:06");
+  EXPECT_EQ(read_file(sandbox.dir() / STATE), "current = \"MyGh\"\n");
+  EXPECT_EQ(sandbox.run({"list", "--porcelain"}).out.find("mygh"), std::string::npos);
+}
+
 TEST_F(NewCommand, Refusals) {
   struct Case {
     std::vector<std::string> args;

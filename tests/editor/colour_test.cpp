@@ -108,12 +108,35 @@ TEST(Revert, RestoresTheBaselineAndNamesIt) {
   state::EditorState s = fakes::state();
   revert(s);
   EXPECT_EQ(s.status, "reverted to start");
+  EXPECT_TRUE(s.undo.empty());
   adjust(s, 'v', -1);
   s.saved_once = true;
   revert(s);
   EXPECT_FALSE(s.dirty());
+  EXPECT_EQ(s.status, "reverted to last save - u brings the edits back");
+}
+
+// A revert is one more step: undoing it brings every edit back, and the edits before it can
+// still be undone one by one.
+TEST(Revert, IsUndoneLikeAnyOtherChange) {
+  state::EditorState s = fakes::state();
+  const core::Slots start = s.slots;
+  adjust(s, 'h', 1);
+  s.selected = 2;
+  adjust(s, 'v', -1);
+  const core::Slots edited = s.slots;
+  revert(s);
+  EXPECT_EQ(s.slots, start);
+  EXPECT_EQ(s.status, "reverted to start - u brings the edits back");
+  undo_last(s);
+  EXPECT_EQ(s.slots, edited);
+  EXPECT_EQ(s.status, "undid revert");
+  undo_last(s);
+  EXPECT_EQ(s.status, "undid palette-2");
+  undo_last(s);
+  EXPECT_EQ(s.status, "undid palette-5");
+  EXPECT_EQ(s.slots, start);
   EXPECT_TRUE(s.undo.empty());
-  EXPECT_EQ(s.status, "reverted to last save");
 }
 
 TEST(Step, CyclesOneFiveTwenty) {

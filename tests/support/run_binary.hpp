@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,37 @@
 #include "support/sandbox.hpp"
 
 namespace tintra::testing {
+
+// A copy of the built program that every user can run, in a fresh directory under /tmp that
+// every user can enter. Runs under another user start the copy, because the build tree may lie
+// below a directory that only its owner can enter (root's home, a mktemp -d).
+class ReachableProgram {
+ public:
+  ReachableProgram() {
+    namespace fs = std::filesystem;
+    std::string pattern = "/tmp/tintra-program-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    path_ = dir_ / "tintra";
+    fs::copy_file(TINTRA_BINARY, path_);
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  }
+  ~ReachableProgram() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  ReachableProgram(const ReachableProgram&) = delete;
+  ReachableProgram& operator=(const ReachableProgram&) = delete;
+
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path path_;
+};
 
 // What one run of the program left behind.
 struct RunResult {
@@ -52,13 +84,17 @@ class BinaryRun : public Sandbox {
     set_env("PATH", (dir() / "bin").string() + ":/usr/bin:/bin");
   }
 
-  // From now on runs take this user and group (the test runs as root to change them).
-  void run_as(uid_t uid, gid_t gid) { user_ = std::pair(uid, gid); }
+  // From now on runs take this user and group (the test runs as root to change them), and start
+  // a copy of the program that the user can reach.
+  void run_as(uid_t uid, gid_t gid) {
+    user_ = std::pair(uid, gid);
+    if (!copy_) copy_ = std::make_unique<ReachableProgram>();
+  }
 
   // Starts the program with every standard stream on /dev/null and gives its process id at once,
   // for tests that stop it part-way or run several together; the caller waits for it.
   pid_t start(const std::vector<std::string>& args) const {
-    const Launch launch(args, environment(), dir().str());
+    const Launch launch(program(), args, environment(), dir().str());
     const auto& [argv, envp, cwd] = launch.view();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -77,7 +113,7 @@ class BinaryRun : public Sandbox {
   // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
   RunResult run(const std::vector<std::string>& args,
                 std::optional<std::string> input = std::nullopt) const {
-    const Launch launch(args, environment(), dir().str());
+    const Launch launch(program(), args, environment(), dir().str());
     const auto& [argv, envp, cwd] = launch.view();
     ignore_broken_pipe();
 
@@ -123,9 +159,10 @@ class BinaryRun : public Sandbox {
       std::vector<char*> envp;
       std::string cwd;
     };
-    Launch(const std::vector<std::string>& args, std::vector<std::string> env, std::string cwd)
+    Launch(std::string program, const std::vector<std::string>& args, std::vector<std::string> env,
+           std::string cwd)
         : env_(std::move(env)) {
-      args_.emplace_back(TINTRA_BINARY);
+      args_.push_back(std::move(program));
       args_.insert(args_.end(), args.begin(), args.end());
       view_ = View{pointers(args_), pointers(env_), std::move(cwd)};
     }
@@ -201,8 +238,11 @@ class BinaryRun : public Sandbox {
     }
   }
 
+  std::string program() const { return copy_ ? copy_->path() : std::string(TINTRA_BINARY); }
+
   std::optional<int> limit_ms_;
   std::optional<std::pair<uid_t, gid_t>> user_;
+  std::unique_ptr<ReachableProgram> copy_;
 };
 
 }  // namespace tintra::testing

@@ -89,6 +89,22 @@ TEST(TermEventSource, TheWindowSizeSignalGivesTheNewSize) {
   EXPECT_EQ(f.next(), "resize 50x12");
 }
 
+// Discarding drops the keys already read and the half of a sequence still waiting for its end,
+// but not a change of size.
+TEST(TermEventSource, DiscardingInputKeepsResizes) {
+  Fixture f;
+  f.type("ab\x1b[1;");
+  winsize ws{12, 50, 0, 0};
+  ASSERT_EQ(::ioctl(f.master, TIOCSWINSZ, &ws), 0);
+  ASSERT_EQ(::raise(SIGWINCH), 0);
+  ASSERT_EQ(f.source->poll(), true);
+  f.source->discard_input();
+  EXPECT_EQ(f.next(), "resize 50x12");
+  EXPECT_EQ(f.source->poll(), false);
+  f.type("5A");
+  EXPECT_EQ(f.next(), "key Char \"5\" mods 0 press");
+}
+
 TEST(TermEventSource, TheTerminalsEndIsAnError) {
   Fixture f;
   ::close(f.master);

@@ -14,6 +14,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
@@ -59,14 +60,36 @@ std::optional<double> mtime_of(const std::string& path) {
   return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
-bool clashes(std::string_view name, const EnvLookup& env) {
-  const auto names = entry_names(themes_dir(env));
-  if (!names) return false;
+// The first theme file, in byte order, whose name equals the given one in letter case
+// disregarded: the theme the name clashes with.
+std::optional<std::string> clash_of(std::string_view name, const EnvLookup& env) {
+  auto names = entry_names(themes_dir(env));
+  if (!names) return std::nullopt;
+  std::ranges::sort(*names);
   const std::string wanted = core::text::to_lower(name);
-  return std::ranges::any_of(*names, [&](const std::string& file) {
+  for (const std::string& file : *names) {
     const auto stem = toml_stem(file);
-    return stem && core::text::to_lower(*stem) == wanted;
-  });
+    if (stem && core::text::to_lower(*stem) == wanted) return std::string(*stem);
+  }
+  return std::nullopt;
+}
+
+// A forced creation replaces the theme the name clashed with, also when that file's name is in
+// another letter case: it is moved to the new name first, so the write that follows replaces it
+// (keeping its creation stamp) instead of adding a second theme beside it. Gives the old name of
+// a moved theme.
+std::expected<std::optional<std::string>, std::string> take_over(std::string_view name,
+                                                                 const EnvLookup& env) {
+  const auto to = theme_path(name, env);
+  if (!to || ::access(to->c_str(), F_OK) == 0) return std::nullopt;
+  const auto old = clash_of(name, env);
+  if (!old || !valid_name(*old)) return std::nullopt;
+  const auto from = theme_path(*old, env);
+  if (!from || !backend::is_regular_file(*from)) return std::nullopt;
+  if (::rename(from->c_str(), to->c_str()) != 0) {
+    return std::unexpected(fmt::format("cannot replace {}: {}", *from, std::strerror(errno)));
+  }
+  return old;
 }
 
 }  // namespace
@@ -102,10 +125,23 @@ std::expected<std::string, std::string> create_with(std::string_view name,
                                                     const EnvLookup& env) {
   if (!valid_name(name)) return std::unexpected(std::string(INVALID_NAME));
   if (auto made = create_dirs(themes_dir(env)); !made) return std::unexpected(made.error());
-  if (!force && clashes(name, env)) {
+  if (!force && clash_of(name, env)) {
     return std::unexpected(fmt::format("theme {} already exists (--force replaces it)", name));
   }
-  return save_with(name, colors, source, now, env);
+  std::optional<std::string> moved;
+  if (force) {
+    auto taken = take_over(name, env);
+    if (!taken) return std::unexpected(taken.error());
+    moved = std::move(*taken);
+  }
+  auto saved = save_with(name, colors, source, now, env);
+  // The state file follows a current theme that was moved, so it never names a file that is gone.
+  if (saved && moved && current(env) == *moved) {
+    if (auto state = set_current(name, env); !state) {
+      return std::unexpected(fmt::format("cannot write state: {}", state.error()));
+    }
+  }
+  return saved;
 }
 
 std::string stamp_of(std::time_t when) {

@@ -32,7 +32,8 @@ std::vector<ThemeEntry> list_themes(const EnvLookup& env);
 std::expected<std::vector<ThemeEntry>, std::string> list_themes_checked(const EnvLookup& env);
 
 // Saves a new theme and gives its path; without `force` a theme of the same name in any letter
-// case is a clash.
+// case is a clash. With `force` the clashing theme is the one replaced: its file takes the name
+// given (the state file following it when it was current), so one file remains.
 std::expected<std::string, std::string> create_with(std::string_view name,
                                                     const core::SlotMap& colors,
                                                     const std::optional<std::string>& source,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/themes/file.hpp"
+#include "library/themes/store.hpp"
 #include "support/env_guard.hpp"
 #include "support/library_home.hpp"
 
@@ -73,7 +74,6 @@ TEST(CreateTheme, ClashRules) {
   } cases[] = {
       {{"DARK.toml"}, "dark", false, "theme dark already exists (--force replaces it)"},
       {{"dark.toml"}, "Dark", false, "theme Dark already exists (--force replaces it)"},
-      {{"DARK.toml"}, "dark", true, std::nullopt},
       {{"Dark.Toml"}, "dark", false, std::nullopt},
       {{"dark.toml.bak", "dark"}, "dark", false, std::nullopt},
       {{"da rk.toml"}, "da", false, std::nullopt},
@@ -110,6 +110,26 @@ TEST(CreateTheme, ForceKeepsCreationStampAndSource) {
   ASSERT_TRUE(replaced.has_value());
   EXPECT_EQ(testing::read_file(*replaced),
             theme_text("dark", {{"palette-0", "#111111"}}, "t1", "t3", "kitty:a"));
+}
+
+// The theme that clashed is the one replaced, whatever the letter case of its file: one file
+// remains, under the name given, with the old creation stamp, and a state file that named the
+// old theme names the surviving one. A state file naming another theme is left alone.
+TEST(CreateTheme, ForceReplacesTheClashingThemeInAnyLetterCase) {
+  for (const char* current : {"mygh", "other"}) {
+    SCOPED_TRACE(current);
+    LibraryHome home;
+    ASSERT_TRUE(create_with("mygh", {}, "kitty:a", false, "t1", home.lookup()).has_value());
+    ASSERT_TRUE(set_current(current, home.lookup()).has_value());
+    const auto replaced =
+        create_with("MyGh", {{"palette-0", "#111111"}}, std::nullopt, true, "t2", home.lookup());
+    ASSERT_EQ(replaced, home.theme("MyGh"));
+    EXPECT_EQ(listed_names(home), Strings{"MyGh"});
+    EXPECT_EQ(testing::read_file(*replaced),
+              theme_text("MyGh", {{"palette-0", "#111111"}}, "t1", "t2", "kitty:a"));
+    EXPECT_EQ(library::themes::current(home.lookup()),
+              std::string(current) == "mygh" ? "MyGh" : current);
+  }
 }
 
 TEST(CreateTheme, ThemesDirectoryCannotBeMade) {
