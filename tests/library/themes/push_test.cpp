@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,11 +44,12 @@ struct FakeRunner {
 struct BrokenDisk {
   static inline std::string broken;
   static inline std::string broken_insert;
-  static std::expected<void, format::FsError> replace(std::string_view path,
-                                                      std::string_view bytes) {
+  static std::expected<backend::FileId, format::FsError> replace(std::string_view path,
+                                                                 std::string_view bytes,
+                                                                 const backend::FileId& read) {
     const bool grows = path == broken_insert && bytes.size() > testing::read_file(path).size();
     if (path == broken || grows) return std::unexpected(format::system_error(ENOSPC));
-    return backend::rewrite_file(path, bytes);
+    return backend::rewrite_same_file(path, bytes, read);
   }
   static PushOps ops() {
     PushOps ops = push_ops_of<backend::RealBackend>();
@@ -56,15 +59,19 @@ struct BrokenDisk {
 };
 
 // A read seam that serves configurations from memory and counts every asking; the files on disk
-// stay empty, so a push that read a file past the seam would find no colours in it.
+// stay empty, so a push that read a file past the seam would find no colours in it. Each is served
+// as the file on disk, which is the file a write may then replace.
 struct ServedFiles {
   static inline std::map<std::string, std::string, std::less<>> files;
   static inline std::map<std::string, int, std::less<>> reads;
-  static std::expected<std::string, format::FsError> read(std::string_view path) {
+  static std::expected<backend::FileBytes, format::FsError> read(std::string_view path) {
     ++reads[std::string(path)];
     const auto found = files.find(path);
-    if (found == files.end()) return std::unexpected(format::system_error(ENOENT));
-    return found->second;
+    struct stat st {};
+    if (found == files.end() || ::stat(std::string(path).c_str(), &st) != 0) {
+      return std::unexpected(format::system_error(ENOENT));
+    }
+    return backend::FileBytes{found->second, {st.st_dev, st.st_ino}};
   }
   static PushOps ops() {
     PushOps ops = push_ops_of<backend::RealBackend>();
@@ -429,27 +436,8 @@ TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
   }
 }
 
-// A directory under "/etc" for the length of a test, so that a chain can reach a system file.
-class SystemDir {
- public:
-  SystemDir() {
-    std::string pattern = "/etc/tintra-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~SystemDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  SystemDir(const SystemDir&) = delete;
-  SystemDir& operator=(const SystemDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
-  const SystemDir system;
+  const testing::SystemDir system;
   if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
   const std::string shared =
       write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
