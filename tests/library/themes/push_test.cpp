@@ -80,6 +80,27 @@ struct ServedFiles {
   }
 };
 
+// The real back end, except that right before `path` is replaced a link to `target` takes its
+// place: the swap that someone who may write the directory makes between a read and its write.
+struct SwapBeforeWrite {
+  static inline std::string path;
+  static inline std::string target;
+  static std::expected<backend::FileId, format::FsError> replace(std::string_view file,
+                                                                 std::string_view bytes,
+                                                                 const backend::FileId& read) {
+    if (file == path) {
+      fs::remove(path);
+      fs::create_symlink(target, path);
+    }
+    return backend::rewrite_same_file(file, bytes, read);
+  }
+  static PushOps ops() {
+    PushOps ops = push_ops_of<backend::RealBackend>();
+    ops.replace_file = &replace;
+    return ops;
+  }
+};
+
 // Theme Day: every slot its own colour, palette-N "#1000NN" and the named slots "#2000NN".
 core::SlotMap day() {
   core::SlotMap out;
@@ -451,6 +472,54 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
              "kitty: not carried by this config: cursor-text"}));
   EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
   expect_pushed(kitty(), tintra::format::kitty::read_text);
+}
+
+// A file of the chain swapped for a link into "/etc" (or a file standing for one) between the
+// push's read and its write: that file is not written, whether it holds the colours or is a later
+// member; a direct session's save refuses the same way.
+TEST_F(PushTest, AFileSwappedForALinkBetweenReadAndWriteIsNotWritten) {
+  const testing::SystemDir system;
+  std::vector<std::string> victims = {(home.dir / "etc/passwd").string()};
+  if (!system.path().empty()) victims.push_back(system.path() + "/passwd");
+  const std::string colours = home.config() + "/kitty/colours.conf";
+  const std::string config_text = "include colours.conf\nbackground #000000\n";
+  const auto changed = [](const std::string& path) {
+    return path + " changed while pushing - not written";
+  };
+  struct Case {
+    std::string swapped;
+    Lines lines;
+  } cases[] = {
+      {colours, {"kitty: " + changed(colours)}},
+      {kitty(),
+       {"kitty: pushed to " + colours, "kitty: " + changed(kitty()),
+        "kitty: not carried by this config: cursor-text"}},
+  };
+  for (const std::string& victim : victims) {
+    for (const Case& c : cases) {
+      const std::string label = c.swapped + " -> " + victim;
+      write(victim, "root:x:0:0\n");
+      for (const bool direct : {false, true}) {
+        write(kitty(), config_text);
+        write(colours, kitty_text());
+        SwapBeforeWrite::path = c.swapped;
+        SwapBeforeWrite::target = victim;
+        if (direct) {
+          const auto saved = rewrite_chain(SwapBeforeWrite::ops(), "kitty", colours, kitty(), day(),
+                                           home.lookup(vars));
+          EXPECT_EQ(saved, std::unexpected(changed(c.swapped))) << label;
+        } else {
+          const PushResult result =
+              push({.format = "kitty", .reload = false}, {}, SwapBeforeWrite::ops());
+          EXPECT_EQ(result.lines, c.lines) << label;
+          EXPECT_TRUE(result.failed) << label;
+        }
+        EXPECT_EQ(read(victim), "root:x:0:0\n") << label;
+        EXPECT_TRUE(fs::is_symlink(c.swapped)) << label;
+        fs::remove(c.swapped);
+      }
+    }
+  }
 }
 
 TEST_F(PushTest, EveryFileOfAPushIsReadOnceThroughTheReadSeam) {
