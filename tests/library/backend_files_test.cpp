@@ -13,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -286,16 +285,27 @@ TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
 // leads to is never written with the bytes read from the configuration.
 TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {
   const SwapScene scene;
-  const fs::path link = scene.dir / "shared/link";
-  fs::create_symlink(scene.victim, link);
+  const std::string link = (scene.dir / "shared/k.conf.link").string();
+  const std::string file = (scene.dir / "shared/k.conf.file").string();
+  const std::string config = scene.config.string();
+  // In turn a link to the other file and a regular file of the user's are renamed into place,
+  // each made afresh, so that a write of ours in between never ends the game. A rewrite that only
+  // resolved the path again writes the linked file within a few hundred tries.
   std::atomic<bool> stop = false;
   std::thread swapper([&] {
     while (!stop) {
-      ::renameat2(AT_FDCWD, scene.config.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      static_cast<void>(::symlink(scene.victim.c_str(), link.c_str()));
+      static_cast<void>(::rename(link.c_str(), config.c_str()));
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        static_cast<void>(::write(fd, "color0 #000000\n", 15));
+        ::close(fd);
+      }
+      static_cast<void>(::rename(file.c_str(), config.c_str()));
     }
   });
   int written = 0, refused = 0;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 100'000 && written + refused < 400; ++i) {
     const auto read = read_file_id(scene.config.string());
     // Read through the link, the bytes are the other file's: a push would write them back there
     // only as that file's own, and never below "/etc" (next test).
@@ -304,8 +314,8 @@ TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {
     if (done) {
       ++written;
     } else {
-      ASSERT_EQ(done.error().kind, CHANGED) << done.error().message;
       ++refused;
+      EXPECT_EQ(done.error().kind, CHANGED) << done.error().message;
     }
   }
   stop = true;
