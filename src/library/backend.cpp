@@ -270,7 +270,8 @@ std::expected<Fd, FsError> create_temp(const OpenDir& dir, const std::string& te
   }
 }
 
-// The temporary name of a file in its directory: `temp_path` of the name alone.
+// The temporary name of a file: its name, ".", the process id, ".tmp". Of a name alone it is the
+// name in the same directory.
 std::string temp_name(std::string_view name) {
   return fmt::format("{}.{}.tmp", name, ::getpid());
 }
@@ -293,7 +294,7 @@ std::optional<pid_t> temp_owner(std::string_view entry, std::string_view name) {
   long pid = 0;
   for (const char c : digits)
     pid = pid * 10 + (c - '0');
-  if (pid > PID_LIMIT) return std::nullopt;
+  if (pid >= PID_LIMIT) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
@@ -367,41 +368,58 @@ std::optional<std::pair<std::string, std::string>> split_target(std::string_view
   return std::pair{dir_of(target), std::move(*name)};
 }
 
+// The path with every link, "." and ".." resolved, asked once. After a read, a path that leads
+// nowhere now has changed since.
+std::expected<std::string, FsError> resolve_once(const std::string& path, bool was_read) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    const int err = errno;
+    const bool gone = err == ENOENT || err == ELOOP || err == ENOTDIR;
+    return std::unexpected(was_read && gone ? changed(path) : system_error(err));
+  }
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
+}
+
+// The status of the regular file at the resolved name, which after a read must be the file read.
+// A link standing at a resolved name was put there since.
+std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::string& name,
+                                            std::string_view path,
+                                            const std::optional<FileId>& read) {
+  struct stat st {};
+  if (::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::unexpected(errno == ENOENT ? changed(path) : system_error(errno));
+  }
+  if (S_ISLNK(st.st_mode) || (read && id_of(st) != *read)) return std::unexpected(changed(path));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
+  return st;
+}
+
+// The file a link names is replaced, not the link: a configuration kept elsewhere and linked into
+// place stays linked. Every step after the resolution works in the directory it names.
 std::expected<FileId, FsError> rewrite_resolved(std::string_view path, std::string_view bytes,
                                                 const std::optional<FileId>& read) {
   const auto owned = c_path(path);
   if (!owned) return std::unexpected(owned.error());
-  // The file a link names is replaced, not the link: a configuration kept elsewhere and linked
-  // into place stays linked. The path is resolved here once; every later step works in the
-  // directory this names.
-  char* resolved = ::realpath(owned->c_str(), nullptr);
-  if (resolved == nullptr) {
-    const int err = errno;
-    const bool gone = err == ENOENT || err == ELOOP || err == ENOTDIR;
-    return std::unexpected(read && gone ? changed(path) : system_error(err));
-  }
-  const std::string real(resolved);
-  std::free(resolved);
-  const auto place = split_target(real);
+  const auto real = resolve_once(*owned, read.has_value());
+  if (!real) return std::unexpected(real.error());
+  const auto place = split_target(*real);
   if (!place) return std::unexpected(not_regular());
   const auto dir = open_resolved_dir(place->first, path);
   if (!dir) return std::unexpected(dir.error());
-  const char* name = place->second.c_str();
-  struct stat st {};
-  if (::fstatat(dir->fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::unexpected(errno == ENOENT ? changed(path) : system_error(errno));
-  }
-  // A link standing at a resolved name was put there since.
-  if (S_ISLNK(st.st_mode) || (read && id_of(st) != *read)) return std::unexpected(changed(path));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
-  if (detect::in_system_dir(real)) {
+  const auto st = file_at(*dir, place->second, path, read);
+  if (!st) return std::unexpected(st.error());
+  if (detect::in_system_dir(*real)) {
     return std::unexpected(FsError{std::errc::permission_denied,
                                    fmt::format("refusing to write system path: {}", path)});
   }
   // A read-only file stays refused, as an in-place write would refuse it.
-  if (::faccessat(dir->fd.get(), name, W_OK, 0) != 0) return std::unexpected(system_error(errno));
-  return replace_in(*dir, place->second, bytes, Ownership{st.st_mode, st.st_uid, st.st_gid},
-                    id_of(st), path);
+  if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
+    return std::unexpected(system_error(errno));
+  }
+  return replace_in(*dir, place->second, bytes, Ownership{st->st_mode, st->st_uid, st->st_gid},
+                    id_of(*st), path);
 }
 
 // The table's record of a format word, none for any other word.
@@ -463,7 +481,7 @@ std::string write_failure(std::string_view path, const FsError& error) {
 }
 
 std::string temp_path(std::string_view target) {
-  return std::string(target) + "." + std::to_string(::getpid()) + ".tmp";
+  return temp_name(target);
 }
 
 std::expected<void, FsError> atomic_replace(std::string_view target, std::string_view bytes,
