@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <limits>
 #include <optional>
@@ -31,14 +33,45 @@ inline constexpr std::errc NOT_REGULAR = std::errc::not_supported;
 std::expected<std::string, format::FsError> read_file(
     std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+// Which file a read found, by device and inode: a path still names the file that was read only
+// while both match.
+struct FileId {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// A file's bytes and the file they were read from.
+struct FileBytes {
+  std::string bytes;
+  FileId id;
+};
+
+// `read_file`, also telling which file was read (links followed).
+std::expected<FileBytes, format::FsError> read_file_id(
+    std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
 // Whether `read_file` could open the file: nothing, or the error it would give.
 std::expected<void, format::FsError> check_readable(std::string_view path);
 
 // A reader's failure as the user sees it: "not a regular file: {path}" or "{path}: {reason}".
 std::string read_failure(std::string_view path, const format::FsError& error);
 
+// The kind of the error when a path no longer names the file that was read, or no longer leads
+// where it was resolved to; its message is "{path} changed while pushing - not written".
+inline constexpr std::errc CHANGED = std::errc::operation_canceled;
+
+// A writer's failure as the user sees it: a message that names the path already (`CHANGED`) as it
+// stands, else "{path}: {reason}".
+std::string write_failure(std::string_view path, const format::FsError& error);
+
 // The temporary file of an atomic write: the target, ".", the process id, ".tmp".
 std::string temp_path(std::string_view target);
+
+// A write takes seconds, so a temporary file untouched for this long belongs to no write still
+// running, not even to one of a tintra in another pid namespace (a container sharing the home
+// directory), whose process ids say nothing here.
+inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
 
 // What a replacing file takes over from the file it replaces; an absent owner or group is left
 // as the process creates it.
@@ -49,37 +82,53 @@ struct Ownership {
 };
 
 // Puts `bytes` at `target` so that, whenever the process or the machine stops, the target holds
-// its whole old or its whole new contents: the bytes go to `temp_path(target)` (a link standing
-// there is refused), are synced, renamed over the target, and the directory is synced. Without
-// `like` the new file has mode 0666 before the umask; with it, the temporary file is private
-// until it has taken the mode, owner and group (each as far as the process may). On failure the
-// temporary file is removed and the target is untouched. Temporary files that dead processes left
-// in the directory are removed first. The directory must exist.
+// its whole old or its whole new contents: the bytes go to `temp_path(target)`, are synced,
+// renamed over the target, and the directory is synced; the temporary file is made and renamed
+// through the directory opened once. The temporary file is created, never opened: a name already
+// there fails the write (unless it is this user's own stale leftover, which goes), so a file
+// planted there never receives the bytes. Without `like` the new file has mode 0666 before the
+// umask; with it, the temporary file is private until it has taken the mode, owner and group
+// (each as far as the process may). On failure the temporary file is removed and the target is
+// untouched. The target's own stale temporary files go first (`remove_stale_temps`). The
+// directory must exist.
 std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                                     const std::optional<Ownership>& like = {});
 
-// Replaces the contents of an existing regular file by `atomic_replace`; never creates it. A
-// symbolic link is followed, so the link stays and the file it names is replaced; the new file
-// keeps the old one's permission bits, owner and group where the process may set them. A file
-// the process may not write is refused as before. Other hard links to the file keep the old
-// contents: atomicity wins over shared links.
+// Replaces the contents of an existing regular file by `atomic_replace`; never creates it. The
+// path is resolved once: a symbolic link is followed, so the link stays and the file it names is
+// replaced, and a resolved path in "/etc" or below is refused ("refusing to write system path:
+// {path}"). The directory is opened along the resolved path without following any link, and the
+// file replaced is the one found there then, checked again right before the rename (else
+// `CHANGED`). The new file keeps the old one's permission bits, owner and group where the process
+// may set them. A file the process may not write is refused as before. Other hard links to the
+// file keep the old contents: atomicity wins over shared links.
 std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
+
+// `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file
+// (as resolved, or right before the rename), nothing is written and the error is `CHANGED`. Gives
+// the new file's identity, for a later rewrite of the same path.
+std::expected<FileId, format::FsError> rewrite_same_file(std::string_view path,
+                                                         std::string_view bytes,
+                                                         const FileId& read);
 
 // Creates the file (mode 0666 before the umask) or empties it, then writes the bytes; a FIFO or
 // device standing at the name is refused, not opened for writing.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
-// As `create_file`, but a symbolic link standing at the name is refused rather than followed:
-// for temporary files, whose predictable names another process could have planted.
+// Creates a new file with the bytes (mode 0666 before the umask), for temporary files, whose
+// predictable names another process could have planted: whatever stands at the name (a link, a
+// file of another user) is never opened and fails the call, except this user's own stale
+// leftover, which is removed first.
 std::expected<void, format::FsError> create_unlinked_file(std::string_view path,
                                                           std::string_view bytes);
 
 // Syncs a written temporary file, renames it onto the target and syncs the directory.
 std::expected<void, format::FsError> commit_file(std::string_view temp, std::string_view target);
 
-// Removes from the directory the regular files of this user named "<name>.<pid>.tmp" whose
-// process no longer runs: what a killed write left behind.
-void remove_stale_temps(std::string_view dir);
+// Removes what killed writes of `target` left beside it: regular files of this user named
+// exactly as `temp_path` names the target's temporary files, for any other process id that no
+// process here holds, untouched for `STALE_TEMP_AGE`. Nothing else in the directory is looked at.
+void remove_stale_temps(std::string_view target);
 
 // The contents of `from` in a file `to` that is created or atomically replaced, with the
 // permission bits of `from` when they can be read.

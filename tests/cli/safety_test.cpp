@@ -1,6 +1,7 @@
 // The user's files under faults, through the real binary: runs killed mid-write, two runs at
 // once, FIFOs and devices in the library, unreadable themes and configurations, a stale
 // KITTY_PID, and import origins that hold quotes.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -59,6 +60,17 @@ std::vector<std::string> temps_in(const fs::path& dir) {
   return out;
 }
 
+// Moves the modification time of every temporary file in the directory an hour back: what a
+// killed run left there long ago.
+void age_temps(const fs::path& dir) {
+  struct timespec times[2] = {};
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  for (const std::string& name : temps_in(dir))
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 int wait_status(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -112,32 +124,54 @@ TEST_F(Safety, AKilledPushLeavesTheOldOrTheNewConfiguration) {
   }
   EXPECT_EQ(torn, 0) << torn << " of " << runs << " killed runs left a torn configuration";
 
-  // Whatever the kills left behind goes with the next write in that directory.
+  // Whatever the kills left behind goes with the next write of the file once it is stale.
   sandbox.dir().write(KITTY, old_text);
+  age_temps(sandbox.dir() / "home/.config/kitty");
   ASSERT_EQ(sandbox.run(args).status, 0);
   EXPECT_EQ(file(KITTY), new_text);
   EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/kitty"), std::vector<std::string>{});
 }
 
+// Only the written file's own leftovers go, and only old ones: the user's files that look alike
+// stay, and so does a fresh one, which may be a live write of a tintra in another pid namespace.
 TEST_F(Safety, StaleTemporaryFilesOfDeadRunsGoOnTheNextWrite) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  wait_status(child);
-  const std::string dead = std::to_string(child);
+  const auto dead = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    wait_status(child);
+    return std::to_string(child);
+  };
+  const std::string kitty_dir = "home/.config/kitty/";
   sandbox.dir().write(KITTY, large_kitty(0));
-  sandbox.dir().write("home/.config/kitty/kitty.conf." + dead + ".tmp", "color0 #0");
-  sandbox.dir().write(THEMES + "fresh.toml." + dead + ".tmp", "# owned");
-  sandbox.dir().write(STATE + "." + dead + ".tmp", "current = ");
+  const std::vector<std::string> left = {kitty_dir + "kitty.conf." + dead() + ".tmp",
+                                         THEMES + "fresh.toml." + dead() + ".tmp",
+                                         STATE + "." + dead() + ".tmp"};
+  std::vector<std::string> kept;
+  for (const std::string& dir : {kitty_dir, THEMES}) {
+    for (const std::string name : {"notes.20240101.tmp", "thesis.99999.tmp", "other.conf.123.tmp"})
+      kept.push_back(dir + name);
+  }
+  for (const std::string& rel : left)
+    sandbox.dir().write(rel, "half a file");
+  for (const std::string& rel : kept)
+    sandbox.dir().write(rel, "the user's own");
+  for (const std::string& dir : {kitty_dir, THEMES, std::string("home/.config/tintra")})
+    age_temps(sandbox.dir() / dir);
+  const std::string live = kitty_dir + "kitty.conf." + dead() + ".tmp";
+  sandbox.dir().write(live, "a write in another pid namespace");
+  kept.push_back(live);
 
   EXPECT_EQ(sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"}).status, 0);
   EXPECT_EQ(sandbox.run({"new", "fresh", "--no-push"}).status, 0);
 
-  EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/kitty"), std::vector<std::string>{});
-  EXPECT_EQ(temps_in(sandbox.dir() / THEMES), std::vector<std::string>{});
-  EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/tintra"), std::vector<std::string>{});
+  for (const std::string& rel : left)
+    EXPECT_FALSE(fs::exists(path(rel))) << rel;
+  for (const std::string& rel : kept)
+    EXPECT_TRUE(fs::exists(path(rel))) << rel;
 }
 
-// Two pushes at once: both succeed, and the file is one of the two whole results.
+// Two pushes at once: the file is one of the two whole results. A push whose file was replaced
+// by the other after it read it does not overwrite it, and says so.
 TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
   const std::string old_text = large_kitty(10 << 20);
   std::map<std::string, std::string> alone;
@@ -156,8 +190,12 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
     auto second = std::async(std::launch::async, push, "dawn");
     const RunResult a = first.get();
     const RunResult b = second.get();
-    EXPECT_EQ(a.status, 0) << a.err;
-    EXPECT_EQ(b.status, 0) << b.err;
+    const std::string changed =
+        "tintra: kitty: " + path(KITTY) + " changed while pushing - not written\n";
+    for (const RunResult* r : {&a, &b}) {
+      EXPECT_TRUE(r->status == 0 || (r->status == 1 && r->err == changed)) << r->err;
+    }
+    EXPECT_TRUE(a.status == 0 || b.status == 0) << "one of them read the file first";
     const std::string now = file(KITTY);
     EXPECT_TRUE(now == alone["dusk"] || now == alone["dawn"])
         << "round " << round << ": " << now.size() << " bytes, neither whole result";

@@ -1,6 +1,7 @@
 // The byte-level file effects under faults: files replaced whole or not at all, readers that
 // never wait on a FIFO or read a device, and what a killed writer leaves behind.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +45,18 @@ pid_t dead_pid() {
   ::waitpid(pid, nullptr, 0);
   return pid;
 }
+
+// Moves the file's modification time `ago` into the past, as for a file left long ago.
+void age(const fs::path& path, std::chrono::seconds ago) {
+  struct timespec times[2] = {};
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= ago.count();
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Older than any write takes, and than `STALE_TEMP_AGE`.
+constexpr std::chrono::hours LONG_AGO{1};
 
 // Runs `body` in a child and gives its exit status, or -1 when it had not ended within the
 // limit (it is killed then): a reader that blocks fails the test instead of hanging it.
@@ -145,24 +161,261 @@ TEST(RewriteFile, NeverCreatesAndRefusesWhatItCouldNotWrite) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"dangling.conf"});
 }
 
-TEST(StaleTemps, OnlyDeadProcessesOwnLeftoversGoOnTheNextWrite) {
+TEST(StaleTemps, OnlyOldLeftoversOfTheFileWrittenGo) {
   TempDir dir;
   const std::string dead = std::to_string(dead_pid());
   const std::string alive = std::to_string(::getpid());
   const auto config = dir.write("kitty.conf", "old\n");
-  dir.write("kitty.conf." + dead + ".tmp", "half a file");
-  dir.write("theme.toml." + dead + ".tmp", "half a theme");
-  dir.write("kitty.conf." + alive + "1.tmp.keep", "not a temporary file of ours");
-  dir.write("other.conf.1.tmp", "pid 1 is alive");
-  fs::create_directories(dir / ("adir." + dead + ".tmp"));
-  fs::create_symlink(config, dir / ("link." + dead + ".tmp"));
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  struct Case {
+    std::string name;
+    bool old;
+    bool goes;
+    std::function<void(const fs::path&)> make = {};
+  } cases[] = {
+      {"kitty.conf." + dead + ".tmp", true, true},
+      // Fresh: it may be a live write of a tintra in another pid namespace.
+      {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", false, false},
+      // Another file's leftover, and the user's own files that merely look alike.
+      {"theme.toml." + dead + ".tmp", true, false},
+      {"notes.20240101.tmp", true, false},
+      {"thesis.99999.tmp", true, false},
+      {"other.conf.123.tmp", true, false},
+      // Numbers no process id takes, or that tintra never writes so.
+      {"kitty.conf.20240101.tmp", true, false},
+      {"kitty.conf.0" + dead + ".tmp", true, false},
+      {"kitty.conf..tmp", true, false},
+      {"kitty.conf." + alive + "1.tmp.keep", true, false},
+      {"kitty.conf.1.tmp", true, false},
+      {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, false,
+       [](const fs::path& p) { fs::create_directories(p); }},
+      {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, false,
+       [&](const fs::path& p) { fs::create_symlink(config, p); }},
+      {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, nobody == nullptr,
+       [&](const fs::path& p) {
+         std::ofstream(p) << "someone else's";
+         if (nobody != nullptr) {
+           ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = dir / c.name;
+    if (c.make) {
+      c.make(p);
+    } else {
+      dir.write(c.name, "half a file");
+    }
+    if (c.old) age(p, LONG_AGO);
+  }
 
   ASSERT_TRUE(rewrite_file(config.string(), "new\n").has_value());
 
-  EXPECT_EQ(entries(dir.path()),
-            (std::vector<std::string>{"adir." + dead + ".tmp", "kitty.conf",
-                                      "kitty.conf." + alive + "1.tmp.keep", "link." + dead + ".tmp",
-                                      "other.conf.1.tmp"}));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.goes) << c.name;
+  }
+}
+
+// A configuration in a directory someone else may write, and a file standing for one under
+// "/etc" that the swaps below point at.
+struct SwapScene {
+  TempDir dir;
+  fs::path config = dir.write("shared/k.conf", "color0 #000000\n");
+  fs::path victim = dir.write("etc/k.conf", "root:x:0:0\n");
+  std::string changed() const { return config.string() + " changed while pushing - not written"; }
+};
+
+TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
+  struct Case {
+    const char* label;
+    std::function<void(const SwapScene&)> swap;
+  } cases[] = {
+      {"the file swapped for a link",
+       [](const SwapScene& s) {
+         fs::remove(s.config);
+         fs::create_symlink(s.victim, s.config);
+       }},
+      {"its directory swapped for a link",
+       [](const SwapScene& s) {
+         fs::rename(s.dir / "shared", s.dir / "shared.old");
+         fs::create_directory_symlink(s.dir / "etc", s.dir / "shared");
+       }},
+      {"the file replaced by another",
+       [](const SwapScene& s) {
+         s.dir.write("shared/other", "color0 #111111\n");
+         fs::rename(s.dir / "shared/other", s.config);
+       }},
+      {"the file removed", [](const SwapScene& s) { fs::remove(s.config); }},
+  };
+  for (const Case& c : cases) {
+    const SwapScene scene;
+    const auto read = read_file_id(scene.config.string());
+    ASSERT_TRUE(read.has_value()) << c.label;
+    c.swap(scene);
+    const bool there = fs::exists(scene.config);
+    const std::string there_before = there ? testing::read_file(scene.config) : "";
+
+    const auto written = rewrite_same_file(scene.config.string(), "color0 #ffffff\n", read->id);
+
+    ASSERT_FALSE(written.has_value()) << c.label;
+    EXPECT_EQ(written.error().kind, CHANGED) << c.label;
+    EXPECT_EQ(written.error().message, scene.changed()) << c.label;
+    EXPECT_EQ(write_failure(scene.config.string(), written.error()), scene.changed()) << c.label;
+    EXPECT_EQ(testing::read_file(scene.victim), "root:x:0:0\n") << c.label;
+    EXPECT_EQ(fs::exists(scene.config), there) << c.label;
+    if (there) {
+      EXPECT_EQ(testing::read_file(scene.config), there_before) << c.label;
+    }
+    EXPECT_EQ(entries(scene.dir / "etc"), std::vector<std::string>{"k.conf"}) << c.label;
+  }
+
+  // Unchanged, it is written, and the new file is the one to check against next time.
+  const SwapScene scene;
+  const auto read = read_file_id(scene.config.string());
+  ASSERT_TRUE(read.has_value());
+  const auto written = rewrite_same_file(scene.config.string(), "color0 #ffffff\n", read->id);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(testing::read_file(scene.config), "color0 #ffffff\n");
+  EXPECT_EQ(*written, read_file_id(scene.config.string())->id);
+  EXPECT_FALSE(rewrite_same_file(scene.config.string(), "again\n", read->id).has_value());
+  EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", *written).has_value());
+}
+
+// Names swapped as fast as a thread can while writes run: whatever the timing, the file the link
+// leads to is never written with the bytes read from the configuration.
+TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {
+  const SwapScene scene;
+  const std::string link = (scene.dir / "shared/k.conf.link").string();
+  const std::string file = (scene.dir / "shared/k.conf.file").string();
+  const std::string config = scene.config.string();
+  // In turn a link to the other file and a regular file of the user's are renamed into place,
+  // each made afresh, so that a write of ours in between never ends the game. A rewrite that only
+  // resolved the path again writes the linked file within a few hundred tries.
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    while (!stop) {
+      static_cast<void>(::symlink(scene.victim.c_str(), link.c_str()));
+      static_cast<void>(::rename(link.c_str(), config.c_str()));
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        static_cast<void>(::write(fd, "color0 #000000\n", 15));
+        ::close(fd);
+      }
+      static_cast<void>(::rename(file.c_str(), config.c_str()));
+    }
+  });
+  int written = 0, refused = 0;
+  for (int i = 0; i < 100'000 && written + refused < 400; ++i) {
+    const auto read = read_file_id(scene.config.string());
+    // Read through the link, the bytes are the other file's: a push would write them back there
+    // only as that file's own, and never below "/etc" (next test).
+    if (!read || read->bytes == "root:x:0:0\n") continue;
+    const auto done = rewrite_same_file(scene.config.string(), "color0 #ffffff\n", read->id);
+    if (done) {
+      ++written;
+    } else {
+      ++refused;
+      EXPECT_EQ(done.error().kind, CHANGED) << done.error().message;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(testing::read_file(scene.victim), "root:x:0:0\n")
+      << written << " written, " << refused << " refused";
+}
+
+TEST(RewriteFile, NeverWritesAFileUnderEtc) {
+  const testing::SystemDir system;
+  if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
+  const fs::path victim = fs::path(system.path()) / "k.conf";
+  std::ofstream(victim) << "root:x:0:0\n";
+  TempDir dir;
+  const fs::path link = dir / "k.conf";
+  fs::create_symlink(victim, link);
+  fs::create_directory_symlink(system.path(), dir / "etc");
+  for (const fs::path& path : {link, dir / "etc/k.conf"}) {
+    const auto written = rewrite_file(path.string(), "color0 #ffffff\n");
+    ASSERT_FALSE(written.has_value()) << path;
+    EXPECT_EQ(written.error().message, "refusing to write system path: " + path.string());
+  }
+  // Read while it was the user's own file, swapped for a link into "/etc" before the write.
+  const auto config = dir.write("shared/k.conf", "color0 #000000\n");
+  const auto read = read_file_id(config.string());
+  ASSERT_TRUE(read.has_value());
+  fs::remove(config);
+  fs::create_symlink(victim, config);
+  const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().message, config.string() + " changed while pushing - not written");
+  EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n");
+  EXPECT_EQ(entries(system.path()), std::vector<std::string>{"k.conf"});
+}
+
+// Another user plants the temporary file's name in a shared sticky directory, hoping to receive
+// a private configuration's bytes: the name is never opened, and only the user's own stale
+// leftover gives way.
+TEST(TemporaryFile, APlantedNameIsNeverOpened) {
+  TempDir dir;
+  fs::create_directories(dir / "shared");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  const std::string secret = "color0 #000000\nremote_control_password hunter2\n";
+  struct Case {
+    const char* label;
+    bool foreign;
+    bool link;
+    bool old;
+    bool written;
+  } cases[] = {
+      {"another user's file", true, false, false, false},
+      {"another user's old file", true, false, true, false},
+      {"a link", false, true, true, false},
+      {"the user's own fresh file", false, false, false, false},
+      {"the user's own stale leftover", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.foreign && nobody == nullptr) continue;
+    const auto config = dir.write("shared/k.conf", secret);
+    ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+    const fs::path planted = config.string() + "." + std::to_string(::getpid()) + ".tmp";
+    const auto bait = dir.write("bait", "");
+    if (c.link) {
+      fs::create_symlink(bait, planted);
+    } else {
+      std::ofstream(planted) << "planted";
+      ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    }
+    if (c.foreign) {
+      ASSERT_EQ(::lchown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    if (c.old) age(planted, LONG_AGO);
+
+    const auto written = rewrite_file(config.string(), "color0 #ffffff\n");
+
+    EXPECT_EQ(written.has_value(), c.written) << c.label;
+    if (c.written) {
+      EXPECT_EQ(testing::read_file(config), "color0 #ffffff\n") << c.label;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << c.label;
+    } else {
+      ASSERT_FALSE(written.has_value()) << c.label;
+      EXPECT_EQ(written.error().message,
+                "cannot create temporary file " + planted.string() + ": File exists")
+          << c.label;
+      EXPECT_EQ(testing::read_file(config), secret) << c.label;
+      EXPECT_EQ(testing::read_file(c.link ? bait : planted), c.link ? "" : "planted") << c.label;
+      struct stat st {};
+      ASSERT_EQ(::lstat(planted.c_str(), &st), 0) << c.label;
+      if (c.foreign) {
+        EXPECT_EQ(st.st_uid, nobody->pw_uid) << c.label;
+      }
+      fs::remove(planted);
+    }
+  }
+  // Theme files and the state file are made the same way.
+  const auto state = dir.write("shared/state.toml", "current = \"a\"\n");
+  dir.write("shared/state.toml." + std::to_string(::getpid()) + ".tmp", "planted");
+  EXPECT_FALSE(atomic_replace(state.string(), "current = \"b\"\n").has_value());
+  EXPECT_EQ(testing::read_file(state), "current = \"a\"\n");
 }
 
 // A small file system of its own, filled to the brim: the write of a larger file fails part-way.

@@ -7,9 +7,26 @@
 
 namespace tintra::library::detect {
 
+std::expected<std::string, format::FsError> FileCache::read(std::string_view path) {
+  if (read_ != nullptr) return read_(path);
+  auto got = read_id_(path);
+  if (!got) {
+    ids_.erase(std::string(path));
+    return std::unexpected(std::move(got.error()));
+  }
+  ids_.insert_or_assign(std::string(path), got->id);
+  return std::move(got->bytes);
+}
+
 const std::expected<std::string, format::FsError>& FileCache::entry(std::string_view path) {
   auto found = files_.find(path);
-  if (found == files_.end()) found = files_.emplace(std::string(path), read_(path)).first;
+  if (found == files_.end()) found = files_.emplace(std::string(path), read(path)).first;
+  return found->second;
+}
+
+std::optional<backend::FileId> FileCache::identity(std::string_view path) const {
+  const auto found = ids_.find(path);
+  if (found == ids_.end()) return std::nullopt;
   return found->second;
 }
 
@@ -20,7 +37,7 @@ const std::string* FileCache::bytes(std::string_view path) {
 
 std::expected<std::string, format::FsError> FileCache::take(std::string_view path) {
   const auto found = files_.find(path);
-  if (found == files_.end()) return read_(path);
+  if (found == files_.end()) return read(path);
   auto bytes = std::move(found->second);
   files_.erase(found);
   return bytes;

@@ -205,15 +205,21 @@ std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view conf
     return std::unexpected(
         FsError{std::errc::invalid_argument, fmt::format("not a usable theme name: '{}'", theme)});
   }
-  std::expected<std::string, FsError> read;
+  std::optional<backend::FileBytes> read;
   if (bytes == nullptr) {
-    read = backend::read_file(config);
-    if (!read) return std::unexpected(read.error());
-    bytes = &*read;
+    auto got = backend::read_file_id(config);
+    if (!got) return std::unexpected(got.error());
+    read = std::move(*got);
+    bytes = &read->bytes;
   }
   auto [updated, status] = pointed(*bytes, theme);
   if (status == PointerStatus::Unchanged) return status;
-  if (auto written = backend::rewrite_file(config, updated); !written) {
+  // Bytes read here are written back only into the file they came from.
+  if (read) {
+    if (auto written = backend::rewrite_same_file(config, updated, read->id); !written) {
+      return std::unexpected(written.error());
+    }
+  } else if (auto written = backend::rewrite_file(config, updated); !written) {
     return std::unexpected(written.error());
   }
   return status;

@@ -237,7 +237,11 @@ std::string holding_dir(std::string_view path) {
 bool is_system_path(std::string_view path) {
   const std::string lexical = absolute_lexical(path);
   const std::string real = canonical(path).value_or(lexical);
-  return starts_with(real, SYSTEM_DIR) || starts_with(lexical, SYSTEM_DIR);
+  return in_system_dir(real) || in_system_dir(lexical);
+}
+
+bool in_system_dir(std::string_view resolved) {
+  return starts_with(resolved, SYSTEM_DIR);
 }
 
 std::string join_lines(std::span<const std::string> lines) {

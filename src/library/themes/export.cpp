@@ -23,16 +23,18 @@ constexpr std::string_view NAMED_SLOTS[] = {"background",           "foreground"
                                             "selection-background", "selection-foreground"};
 
 // The template written to the temporary file, coloured through the back end, synced and renamed
-// into place; the temporary file never outlives a failure (unless its removal fails too).
+// into place; the temporary file never outlives a failure (unless its removal fails too), and a
+// file that stood at its name before is never touched.
 std::expected<void, format::FsError> write_theme_file(const PushOps& ops, const std::string& path,
                                                       const core::SlotMap& colours) {
   if (auto dir = detect::parent(path); dir && !dir->empty()) {
     if (auto made = backend::create_dirs(*dir); !made) return made;
-    backend::remove_stale_temps(*dir);
   }
+  backend::remove_stale_temps(path);
   const std::string temp = temp_path(path);
   auto written = backend::create_unlinked_file(temp, ghostty_template());
-  if (written) written = ops.write("ghostty", temp, push_slots(colours));
+  if (!written) return written;
+  written = ops.write("ghostty", temp, push_slots(colours));
   if (written) written = backend::commit_file(temp, path);
   if (!written) std::remove(temp.c_str());
   return written;

@@ -11,8 +11,9 @@ namespace tintra::library::themes {
 std::expected<std::size_t, format::FsError> clear_overrides_in(
     const std::optional<std::string>& config) {
   if (!config) return 0;
-  const auto bytes = backend::read_file(*config);
-  if (!bytes) return 0;
+  const auto read = backend::read_file_id(*config);
+  if (!read) return 0;
+  const std::string* bytes = &read->bytes;
   // Pieces between line feeds keep their carriage returns, and the empty piece after a final
   // line feed stays, so joining the kept pieces with "\n" changes nothing but the removed lines.
   std::string kept;
@@ -33,7 +34,7 @@ std::expected<std::size_t, format::FsError> clear_overrides_in(
     rest.remove_prefix(feed + 1);
   }
   if (removed == 0) return 0;
-  if (auto written = backend::rewrite_file(*config, kept); !written) {
+  if (auto written = backend::rewrite_same_file(*config, kept, read->id); !written) {
     return std::unexpected(written.error());
   }
   return removed;

@@ -101,6 +101,8 @@ std::expected<std::vector<std::optional<std::string>>, std::string> target_list(
 // any of its colour values, the text to write instead of its bytes.
 struct ChainFile {
   std::string path = {};
+  // The file the path led to when it was read; only that file is replaced.
+  backend::FileId id = {};
   std::string text = {};
   core::SlotMap colours = {};
   bool changed = false;
@@ -134,8 +136,12 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
       format, roots, take,
       [&](std::string path, std::string bytes) {
         ChainFile one;
+        // A file read without its identity cannot be told from one put in its place: it is not
+        // written.
+        const auto id = files_read.identity(path);
+        one.id = id.value_or(backend::FileId{});
         one.colours = slot_colours(record, bytes);
-        one.writable = path == file || !detect::is_system_path(path);
+        one.writable = id && (path == file || !detect::is_system_path(path));
         one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
         std::string rewritten = record.write_text(bytes, slots);
         one.changed = rewritten != bytes;
@@ -177,9 +183,9 @@ std::optional<std::string> system_note(const std::string& format, const ChainFil
 std::expected<bool, format::FsError> write_changed(const PushOps& ops, ChainFile& one,
                                                    bool keep_text) {
   if (!one.changed || !one.writable) return false;
-  if (auto written = ops.replace_file(one.path, one.text); !written) {
-    return std::unexpected(written.error());
-  }
+  const auto written = ops.replace_file(one.path, one.text, one.id);
+  if (!written) return std::unexpected(written.error());
+  one.id = *written;
   one.changed = false;
   if (!keep_text) std::string().swap(one.text);
   return true;
@@ -325,7 +331,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   ChainFile& own = files.front();
   if (auto written = write_changed(ops_, own, true); !written) {
-    return fail(fmt::format("{}: {}: {}", format, file, written.error().message));
+    return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
   }
   result_.pushed.emplace_back(format, file);
   result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
@@ -333,7 +339,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
     if (auto note = system_note(format, *one)) result_.lines.push_back(std::move(*note));
     if (auto written = write_changed(ops_, *one, false); !written) {
-      fail(fmt::format("{}: {}: {}", format, one->path, written.error().message));
+      fail(fmt::format("{}: {}", format, backend::write_failure(one->path, written.error())));
     } else if (*written) {
       result_.lines.push_back(fmt::format("{}: pushed to {}", format, one->path));
     }
@@ -360,11 +366,12 @@ void Push::missing_keys(const std::string& format, ChainFile& own,
   }
   std::vector<std::string> inserted;
   if (confirm_ && answer_.value_or(false) && !insertable.empty()) {
-    if (auto written = ops_.replace_file(own.path, completed); written) {
+    if (auto written = ops_.replace_file(own.path, completed, own.id); written) {
+      own.id = *written;
       inserted = std::move(insertable);
       result_.lines.push_back(inserted_line(format, own.path, inserted));
     } else {
-      fail(fmt::format("{}: {}: {}", format, own.path, written.error().message));
+      fail(fmt::format("{}: {}", format, backend::write_failure(own.path, written.error())));
     }
   }
   std::vector<std::string> left = missing;
@@ -478,7 +485,7 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
     auto [completed, gained] =
         with_missing(format, files.front().text, missing_slots(files), slots);
     if (!gained.empty()) {
-      if (auto written = ops.replace_file(file, completed); !written) {
+      if (auto written = ops.replace_file(file, completed, files.front().id); !written) {
         return std::unexpected(written.error().message);
       }
     }

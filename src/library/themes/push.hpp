@@ -13,6 +13,7 @@
 #include "core/slots.hpp"
 #include "library/backend.hpp"
 #include "library/detect/candidates.hpp"
+#include "library/detect/file_cache.hpp"
 #include "library/detect/includes.hpp"
 #include "library/env.hpp"
 #include "library/format.hpp"
@@ -105,17 +106,21 @@ struct PushOps {
                                                 const core::SlotMap& colours);
   std::expected<std::vector<std::string>, format::FsError> (*insert_missing)(
       std::string_view format, std::string_view path, const core::SlotMap& colours);
-  // The bytes of a configuration file, and their replacement: an edit in place reads each file
-  // of a chain once and writes back only the files whose bytes change.
-  detect::ReadBytes read_file;
-  std::expected<void, format::FsError> (*replace_file)(std::string_view path,
-                                                       std::string_view bytes);
+  // The bytes of a configuration file with the file they came from, and their replacement: an
+  // edit in place reads each file of a chain once and writes back only the files whose bytes
+  // change, each only while its path still leads to the file that was read (`backend::CHANGED`
+  // otherwise). The replacement gives the new file, for a second write of the same path.
+  detect::ReadFile read_file;
+  std::expected<backend::FileId, format::FsError> (*replace_file)(std::string_view path,
+                                                                  std::string_view bytes,
+                                                                  const backend::FileId& read);
 };
 
 template <format::FormatStub B>
 constexpr PushOps push_ops_of() {
   return {detect::ops_of<B>(), &B::write, &B::insert_missing,
-          [](std::string_view path) { return backend::read_file(path); }, &backend::rewrite_file};
+          [](std::string_view path) { return backend::read_file_id(path); },
+          &backend::rewrite_same_file};
 }
 
 // A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file

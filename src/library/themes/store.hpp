@@ -26,8 +26,9 @@ std::string temp_path(std::string_view target);
 
 // Writes the bytes to `temp_path(target)` (mode 0666 before the umask), syncs it and renames it
 // onto the target, then syncs the directory, so that a crash leaves the old or the new file
-// whole; on failure the temporary file is removed and the target is untouched. The target's
-// directory must exist.
+// whole; on failure the temporary file is removed and the target is untouched. The temporary file
+// is created new: a file already at its name fails the write, unless it is this user's own stale
+// leftover (`backend::atomic_replace`). The target's directory must exist.
 std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes);
 
 // Records the theme as current in the state file (the theme file need not exist).

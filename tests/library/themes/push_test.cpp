@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,11 +44,12 @@ struct FakeRunner {
 struct BrokenDisk {
   static inline std::string broken;
   static inline std::string broken_insert;
-  static std::expected<void, format::FsError> replace(std::string_view path,
-                                                      std::string_view bytes) {
+  static std::expected<backend::FileId, format::FsError> replace(std::string_view path,
+                                                                 std::string_view bytes,
+                                                                 const backend::FileId& read) {
     const bool grows = path == broken_insert && bytes.size() > testing::read_file(path).size();
     if (path == broken || grows) return std::unexpected(format::system_error(ENOSPC));
-    return backend::rewrite_file(path, bytes);
+    return backend::rewrite_same_file(path, bytes, read);
   }
   static PushOps ops() {
     PushOps ops = push_ops_of<backend::RealBackend>();
@@ -56,19 +59,44 @@ struct BrokenDisk {
 };
 
 // A read seam that serves configurations from memory and counts every asking; the files on disk
-// stay empty, so a push that read a file past the seam would find no colours in it.
+// stay empty, so a push that read a file past the seam would find no colours in it. Each is served
+// as the file on disk, which is the file a write may then replace.
 struct ServedFiles {
   static inline std::map<std::string, std::string, std::less<>> files;
   static inline std::map<std::string, int, std::less<>> reads;
-  static std::expected<std::string, format::FsError> read(std::string_view path) {
+  static std::expected<backend::FileBytes, format::FsError> read(std::string_view path) {
     ++reads[std::string(path)];
     const auto found = files.find(path);
-    if (found == files.end()) return std::unexpected(format::system_error(ENOENT));
-    return found->second;
+    struct stat st {};
+    if (found == files.end() || ::stat(std::string(path).c_str(), &st) != 0) {
+      return std::unexpected(format::system_error(ENOENT));
+    }
+    return backend::FileBytes{found->second, {st.st_dev, st.st_ino}};
   }
   static PushOps ops() {
     PushOps ops = push_ops_of<backend::RealBackend>();
     ops.read_file = &read;
+    return ops;
+  }
+};
+
+// The real back end, except that right before `path` is replaced a link to `target` takes its
+// place: the swap that someone who may write the directory makes between a read and its write.
+struct SwapBeforeWrite {
+  static inline std::string path;
+  static inline std::string target;
+  static std::expected<backend::FileId, format::FsError> replace(std::string_view file,
+                                                                 std::string_view bytes,
+                                                                 const backend::FileId& read) {
+    if (file == path) {
+      fs::remove(path);
+      fs::create_symlink(target, path);
+    }
+    return backend::rewrite_same_file(file, bytes, read);
+  }
+  static PushOps ops() {
+    PushOps ops = push_ops_of<backend::RealBackend>();
+    ops.replace_file = &replace;
     return ops;
   }
 };
@@ -429,27 +457,8 @@ TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
   }
 }
 
-// A directory under "/etc" for the length of a test, so that a chain can reach a system file.
-class SystemDir {
- public:
-  SystemDir() {
-    std::string pattern = "/etc/tintra-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~SystemDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  SystemDir(const SystemDir&) = delete;
-  SystemDir& operator=(const SystemDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
-  const SystemDir system;
+  const testing::SystemDir system;
   if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
   const std::string shared =
       write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
@@ -463,6 +472,54 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
              "kitty: not carried by this config: cursor-text"}));
   EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
   expect_pushed(kitty(), tintra::format::kitty::read_text);
+}
+
+// A file of the chain swapped for a link into "/etc" (or a file standing for one) between the
+// push's read and its write: that file is not written, whether it holds the colours or is a later
+// member; a direct session's save refuses the same way.
+TEST_F(PushTest, AFileSwappedForALinkBetweenReadAndWriteIsNotWritten) {
+  const testing::SystemDir system;
+  std::vector<std::string> victims = {(home.dir / "etc/passwd").string()};
+  if (!system.path().empty()) victims.push_back(system.path() + "/passwd");
+  const std::string colours = home.config() + "/kitty/colours.conf";
+  const std::string config_text = "include colours.conf\nbackground #000000\n";
+  const auto changed = [](const std::string& path) {
+    return path + " changed while pushing - not written";
+  };
+  struct Case {
+    std::string swapped;
+    Lines lines;
+  } cases[] = {
+      {colours, {"kitty: " + changed(colours)}},
+      {kitty(),
+       {"kitty: pushed to " + colours, "kitty: " + changed(kitty()),
+        "kitty: not carried by this config: cursor-text"}},
+  };
+  for (const std::string& victim : victims) {
+    for (const Case& c : cases) {
+      const std::string label = c.swapped + " -> " + victim;
+      write(victim, "root:x:0:0\n");
+      for (const bool direct : {false, true}) {
+        write(kitty(), config_text);
+        write(colours, kitty_text());
+        SwapBeforeWrite::path = c.swapped;
+        SwapBeforeWrite::target = victim;
+        if (direct) {
+          const auto saved = rewrite_chain(SwapBeforeWrite::ops(), "kitty", colours, kitty(), day(),
+                                           home.lookup(vars));
+          EXPECT_EQ(saved, std::unexpected(changed(c.swapped))) << label;
+        } else {
+          const PushResult result =
+              push({.format = "kitty", .reload = false}, {}, SwapBeforeWrite::ops());
+          EXPECT_EQ(result.lines, c.lines) << label;
+          EXPECT_TRUE(result.failed) << label;
+        }
+        EXPECT_EQ(read(victim), "root:x:0:0\n") << label;
+        EXPECT_TRUE(fs::is_symlink(c.swapped)) << label;
+        fs::remove(c.swapped);
+      }
+    }
+  }
 }
 
 TEST_F(PushTest, EveryFileOfAPushIsReadOnceThroughTheReadSeam) {

@@ -1,5 +1,7 @@
 #include "library/themes/store.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,8 +43,10 @@ TEST(AtomicWrite, FailuresLeaveNoTemporaryFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "target/inside");
   dir.write("stale", "");
-  // A leftover temporary file of this process is overwritten, not appended to.
-  dir.write("t.toml." + std::to_string(::getpid()) + ".tmp", "old old old old");
+  // A leftover temporary file of this process's id stands in the way until it is stale: while
+  // fresh it may be a live write of a tintra in another pid namespace.
+  const std::string leftover = "t.toml." + std::to_string(::getpid()) + ".tmp";
+  dir.write(leftover, "old old old old");
   struct Case {
     std::string target;
     const char* message;
@@ -53,10 +57,15 @@ TEST(AtomicWrite, FailuresLeaveNoTemporaryFile) {
   for (const auto& c : cases) {
     EXPECT_EQ(atomic_write(c.target, "x"), std::unexpected(std::string(c.message))) << c.target;
   }
-  EXPECT_EQ(entries(dir.path()),
-            (std::vector<std::string>{"stale", "t.toml." + std::to_string(::getpid()) + ".tmp",
-                                      "target"}));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"stale", leftover, "target"}));
+  EXPECT_EQ(atomic_write((dir / "t.toml").string(), "new"),
+            std::unexpected("cannot create temporary file " + (dir / leftover).string() +
+                            ": File exists"));
+  EXPECT_EQ(testing::read_file(dir / leftover), "old old old old");
+  struct timespec long_ago[2] = {{.tv_sec = 0, .tv_nsec = 0}, {.tv_sec = 0, .tv_nsec = 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / leftover).c_str(), long_ago, 0), 0);
   ASSERT_TRUE(atomic_write((dir / "t.toml").string(), "new").has_value());
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"stale", "t.toml", "target"}));
   EXPECT_EQ(testing::read_file(dir / "t.toml"), "new");
   EXPECT_EQ(entries(dir / "target"), std::vector<std::string>{"inside"});
 }
