@@ -47,6 +47,9 @@ core::SlotMap read_text(std::string_view text);
 // every other byte is kept.
 std::string write_text(std::string_view text, const core::Slots& slots);
 
+// The same for the slots `values` names only; every other entry keeps its bytes.
+std::string write_some(std::string_view text, const core::SlotMap& values);
+
 // The text with a `key = "value"` line for each missing slot at the end of its table's block,
 // or in a new table appended to the text. A slot is left out when its key already stands in that
 // block, or when the text defines its table through dotted keys or an inline table, since either

@@ -207,7 +207,8 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
     home.write(home.kitty(), "font_size 12\n");
     auto writer = saving ? save({}, "kitty") : apply({}, "kitty");
     EXPECT_EQ(writer(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
-    EXPECT_EQ(cli::config_colours("kitty", home.kitty()).size(), core::SLOT_COUNT - 1)
+    EXPECT_EQ(cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup()).size(),
+              core::SLOT_COUNT - 1)
         << "kitty has no key for cursor-text";
   }
 
