@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -25,13 +24,11 @@ const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal i
 
 // Copies a configuration file to its backup before the session's first write to it; a backup once
 // made is kept, as it holds the file as it was before the session.
-void back_up_once(const std::string& path, SessionRecords& records) {
-  if (std::ranges::find(records.written, path) != records.written.end()) return;
+void back_up_once(const std::string& path, std::string_view bytes, SessionRecords& records) {
+  // An empty file (one the session has just created) holds nothing to restore.
+  if (bytes.empty() || std::ranges::find(records.written, path) != records.written.end()) return;
   std::string backup = backup_path_of(path);
   if (std::ranges::find(records.backups, backup) != records.backups.end()) return;
-  // An empty file (one the session has just created) holds nothing to restore.
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) == 0 && !ec) return;
   if (library::backend::copy_file(path, backup)) records.backups.push_back(std::move(backup));
 }
 
@@ -45,7 +42,8 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
                        SessionRecords& records, const library::EnvLookup& env) {
   const auto edit = library::themes::edit_chain(
       library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours,
-      [&](const std::string& file) { back_up_once(file, records); }, env);
+      [&](const std::string& file, std::string_view bytes) { back_up_once(file, bytes, records); },
+      env);
   if (!edit) return std::unexpected(edit.error());
   for (const std::string& file : edit->written) {
     if (std::ranges::find(records.written, file) == records.written.end())

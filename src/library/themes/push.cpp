@@ -468,9 +468,10 @@ std::expected<ChainEdit, std::string> edit_chain(const PushOps& ops, const std::
     if (colour != value) changed.emplace(slot, std::move(colour));
   }
   ChainEdit edit;
-  const auto write = [&](const std::string& path,
+  const auto write = [&](const detect::ChainText& one,
                          const std::string& text) -> std::expected<void, std::string> {
-    if (before_write) before_write(path);
+    const std::string& path = one.path;
+    if (before_write) before_write(path, one.bytes);
     if (auto written = ops.replace_file(path, text); !written) {
       return std::unexpected(written.error().message);
     }
@@ -490,7 +491,7 @@ std::expected<ChainEdit, std::string> edit_chain(const PushOps& ops, const std::
     if (changed.empty()) continue;
     const std::string text = record.write_some(one.bytes, changed);
     if (text == one.bytes) continue;
-    if (auto written = write(one.path, text); !written) return std::unexpected(written.error());
+    if (auto written = write(one, text); !written) return std::unexpected(written.error());
   }
   // A configuration without any colour line (one just created for a seeded session) would be
   // "saved" untouched; it gets a line for every slot instead.
@@ -499,7 +500,9 @@ std::expected<ChainEdit, std::string> edit_chain(const PushOps& ops, const std::
     auto [completed, gained] =
         with_missing(format, files.front().bytes, every, backend::to_slots(colours));
     if (!gained.empty()) {
-      if (auto written = write(file, completed); !written) return std::unexpected(written.error());
+      if (auto written = write(files.front(), completed); !written) {
+        return std::unexpected(written.error());
+      }
     }
   }
   return edit;

@@ -118,8 +118,8 @@ constexpr PushOps push_ops_of() {
           [](std::string_view path) { return backend::read_file(path); }, &backend::rewrite_file};
 }
 
-// Called with a file just before a direct edit writes it.
-using BeforeWrite = std::function<void(const std::string& path)>;
+// Called with a file and its bytes as read just before a direct edit writes it.
+using BeforeWrite = std::function<void(const std::string& path, std::string_view bytes)>;
 
 // What a direct edit did: the files it wrote, in order, and notes on system files that keep
 // colours of their own.
