@@ -239,6 +239,11 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
     EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
     EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);
   }
+  // Each file was backed up once, before the session first wrote it, and both are recorded.
+  EXPECT_EQ(records->written, (Lines{colours, home.kitty()}));
+  EXPECT_EQ(records->backups, (Lines{colours + ".tintra.bak", home.kitty() + ".tintra.bak"}));
+  EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), "include colours.conf\nbackground #000000\n");
+  EXPECT_EQ(home.read(colours + ".tintra.bak"), kitty_text());
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {
