@@ -111,7 +111,7 @@ std::optional<core::Slots> CliImportLibrary::read(std::string_view source,
   }
   const auto provider = library::providers::known(source);
   if (!provider) return std::nullopt;
-  return some_colours(config_colours(provider->format, locator));
+  return some_colours(config_colours(provider->format, locator, std::nullopt, env_));
 }
 
 std::string CliImportLibrary::format_of(std::string_view source) {

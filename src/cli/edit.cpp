@@ -30,8 +30,8 @@ editor::state::EditorState editor_state(const Target& target, const PushSpec& pu
       to_slots(target.colours), save_writer(push, target.label, records, effects, target.config));
   state.apply_writer = apply_writer(push, target.label, records, effects, target.config);
   state.delete_overrides = delete_overrides_fn(records, push.reload, effects.reload);
-  // Called only while a backup path is set, which a library theme never has.
-  state.backup_hook = backup_fn();
+  // A direct session's writers back up each file before they first write it, as only they know
+  // which files of the chain a save touches; the editor's own hook is left out.
   state.ensure_target = ensure_target_fn(push, effects.env);
   if (effects.prompter) {
     state.hex_prompter = effects.prompter();
@@ -84,6 +84,7 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
     return 0;
   }
   const auto records = std::make_shared<SessionRecords>();
+  if (!target.name) records->direct_baseline = target.colours;
   editor::state::EditorState state = editor_state(target, push, records, effects);
   editor::import::ImportState imports(IMPORT_SOURCES,
                                       std::make_unique<CliImportLibrary>(records, effects.env));
@@ -101,7 +102,8 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   }
   {
     const auto report =
-        editor::state::report_session((*ran)->editor, records->push_log, records->library_log);
+        editor::state::report_session((*ran)->editor, records->push_log, records->library_log,
+                                      {records->written, records->backups});
     for (const std::string& line : report.lines)
       write_report_line(out, line);
     for (const std::string& note : report.notes)

@@ -15,12 +15,14 @@ int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ost
   if (!checked) return 1;
   const std::string& name = *checked;
   // `--format` names the source too when `--from` does not, as it does for new.
-  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto rooted =
+      resolve_trio_rooted(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto& found = rooted.resolution;
   if (found.error) {
     fail(err, *found.error);
     return 1;
   }
-  const core::SlotMap colours = config_colours(*found.format, *found.path);
+  const core::SlotMap colours = config_colours(rooted, env);
   if (colours.empty()) {
     fail(err, no_colours_reason(*found.path, fmt::format("no colours found in {}", *found.path)));
     return 1;

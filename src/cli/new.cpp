@@ -23,9 +23,11 @@ struct Seed {
 // The configuration the options name, or the first with colours; else the ramp, with a note
 // when the user asked for a configuration that could not give any.
 Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& env) {
-  const auto found = resolve_trio(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto rooted =
+      resolve_trio_rooted(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto& found = rooted.resolution;
   if (!found.error) {
-    core::SlotMap colours = config_colours(*found.format, *found.path);
+    core::SlotMap colours = config_colours(rooted, env);
     if (!colours.empty())
       return {std::move(colours), fmt::format("{}:{}", *found.format, *found.path)};
   }

@@ -24,6 +24,13 @@ struct SessionRecords {
   std::vector<std::string> push_log;     // the last push's report, then override removals
   std::vector<std::string> library_log;  // load warnings, state and creation failures, warnings
   bool failed = false;                   // the last push of a library theme reported a failure
+  // A direct session: the files it wrote, in the order of their first write, and the backups it
+  // took of them before that write.
+  std::vector<std::string> written;
+  std::vector<std::string> backups;
+  // A direct session: the colours it opened with, then those of its last write. A save writes
+  // only the slots whose colour differs from these.
+  core::SlotMap direct_baseline;
 };
 using SharedRecords = std::shared_ptr<SessionRecords>;
 

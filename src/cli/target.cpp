@@ -7,6 +7,7 @@
 #include "cli/write.hpp"
 #include "format/format.hpp"
 #include "library/backend.hpp"
+#include "library/detect/configuration.hpp"
 #include "library/detect/paths.hpp"
 #include "library/detect/terminal.hpp"
 #include "library/themes/file.hpp"
@@ -36,10 +37,17 @@ std::string likely_format(const library::EnvLookup& env) {
   return "ghostty";
 }
 
-core::SlotMap config_colours(std::string_view format, std::string_view path) {
-  core::SlotMap colours = RealBackend::read(format, path);
-  std::erase_if(colours, [](const auto& entry) { return !core::find_slot(entry.first); });
-  return colours;
+core::SlotMap config_colours(std::string_view format, std::string_view path,
+                             const std::optional<std::string>& config,
+                             const library::EnvLookup& env) {
+  return library::detect::configuration_colours(format, std::string(path), config, env);
+}
+
+core::SlotMap config_colours(const library::detect::RootedResolution& found,
+                             const library::EnvLookup& env) {
+  const auto& [format, path, error] = found.resolution;
+  if (!format || !path) return {};
+  return config_colours(*format, *path, found.config, env);
 }
 
 std::string no_colours_reason(std::string_view path, std::string otherwise) {
@@ -102,14 +110,15 @@ std::optional<Target> theme_target(std::string_view name, std::ostream& err,
 
 std::expected<Target, std::string> shown_config_target(const Cli& cli,
                                                        const library::EnvLookup& env) {
-  const auto found = resolve_trio(cli.format, cli.config, env);
+  const auto rooted = resolve_trio_rooted(cli.format, cli.config, env);
+  const auto& found = rooted.resolution;
   if (found.error) return std::unexpected(*found.error);
-  core::SlotMap colours = config_colours(*found.format, *found.path);
+  core::SlotMap colours = config_colours(rooted, env);
   if (colours.empty()) {
     return std::unexpected(
         no_colours_reason(*found.path, fmt::format("no colours found in {}", *found.path)));
   }
-  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false};
+  return Target{std::nullopt, *found.format, *found.path, std::move(colours), false, rooted.config};
 }
 
 std::optional<Target> silent_terminal(const std::optional<std::string>& format,
@@ -118,7 +127,7 @@ std::optional<Target> silent_terminal(const std::optional<std::string>& format,
   const auto rooted = resolve_trio_rooted(format, config, env);
   const auto& found = rooted.resolution;
   if (!found.format || !found.path) return std::nullopt;
-  core::SlotMap colours = config_colours(*found.format, *found.path);
+  core::SlotMap colours = config_colours(rooted, env);
   if (colours.empty()) return std::nullopt;
   return Target{std::nullopt, *found.format, *found.path, std::move(colours), false, rooted.config};
 }

@@ -31,10 +31,17 @@ struct Target {
 // denied", "not a regular file: {path}") when there is one, else `otherwise`.
 std::string no_colours_reason(std::string_view path, std::string otherwise);
 
-// The slot colours a terminal configuration sets: its format's reader on the file, keeping only
-// the 22 slot names (kitty's color16 or Ghostty's palette 16 are colours of no slot). Empty when
-// the file cannot be read.
-core::SlotMap config_colours(std::string_view format, std::string_view path);
+// The slot colours a terminal configuration shows: the chain of `config` (of `path` alone when
+// absent) with `path`, the file that holds the colours, read in the terminal's own order, a later
+// definition winning (kitty's color16 or Ghostty's palette 16 are colours of no slot). Empty when
+// nothing can be read.
+core::SlotMap config_colours(std::string_view format, std::string_view path,
+                             const std::optional<std::string>& config,
+                             const library::EnvLookup& env);
+
+// The colours of the configuration a resolution found, as `config_colours` reads them.
+core::SlotMap config_colours(const library::detect::RootedResolution& found,
+                             const library::EnvLookup& env);
 
 // Which configuration file, in which format, a command means: `--config` as given ("~"
 // expanded), else the first configuration with colours (of `format`, or in detection order).

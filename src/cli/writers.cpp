@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/hooks.hpp"
 #include "cli/target.hpp"
 #include "core/safe_text.hpp"
 #include "core/text.hpp"
@@ -21,18 +22,36 @@ using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
 
 const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
 
-// A direct session: every colour line of the configuration's chain takes the buffer, so that no
-// later line the terminal reads keeps an old colour. A configuration without any (one just
-// created for a seeded session) gets a line for every slot instead. System files that keep
-// colours of their own are named once in the library log.
+// Copies a configuration file to its backup before the session's first write to it; a backup once
+// made is kept, as it holds the file as it was before the session.
+void back_up_once(const std::string& path, std::string_view bytes, SessionRecords& records) {
+  // An empty file (one the session has just created) holds nothing to restore.
+  if (bytes.empty() || std::ranges::find(records.written, path) != records.written.end()) return;
+  std::string backup = backup_path_of(path);
+  if (std::ranges::find(records.backups, backup) != records.backups.end()) return;
+  if (library::backend::copy_file(path, backup)) records.backups.push_back(std::move(backup));
+}
+
+// A direct session: each colour that differs from what the configuration shows takes its place
+// in every file of the chain that sets it, so that no later line the terminal reads keeps the old
+// one; nothing else is written. A configuration without any colour line (one just created for a
+// seeded session) gets a line for every slot instead. Every file written is backed up first and
+// recorded; system files that keep colours of their own are named once in the library log.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
                        SessionRecords& records, const library::EnvLookup& env) {
-  const auto notes =
-      library::themes::rewrite_chain(library::themes::push_ops_of<library::backend::RealBackend>(),
-                                     format, path, config, colours, env);
-  if (!notes) return std::unexpected(notes.error());
-  for (const std::string& note : *notes) {
+  const auto edit = library::themes::edit_chain(
+      library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours,
+      records.direct_baseline,
+      [&](const std::string& file, std::string_view bytes) { back_up_once(file, bytes, records); },
+      env);
+  if (!edit) return std::unexpected(edit.error());
+  records.direct_baseline = colours;
+  for (const std::string& file : edit->written) {
+    if (std::ranges::find(records.written, file) == records.written.end())
+      records.written.push_back(file);
+  }
+  for (const std::string& note : edit->notes) {
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
       records.library_log.push_back(note);
   }

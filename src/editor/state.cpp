@@ -101,17 +101,24 @@ Subject top_subject(const EditorState& state, std::string_view head_label) {
 }
 
 SessionReport report_session(const EditorState& state, const std::vector<std::string>& push_log,
-                             const std::vector<std::string>& library_log) {
+                             const std::vector<std::string>& library_log,
+                             const DirectWrites& direct) {
   SessionReport report;
   std::vector<std::string>& lines = report.lines;
   if (state.saved_once && state.theme_name) {
     lines.push_back(fmt::format("  saved theme {}  {}", *state.theme_name, state.target));
     lines.emplace_back();
   } else if (state.saved_once) {
-    lines.push_back(fmt::format("  saved {}", state.target));
-    if (state.backup_made && state.backup_path)
-      lines.push_back(
-          fmt::format("  backup of the pre-save state: {}.tintra.bak", *state.backup_path));
+    if (direct.written.empty()) lines.push_back(fmt::format("  saved {}", state.target));
+    for (const std::string& file : direct.written)
+      lines.push_back(fmt::format("  saved {}", file));
+    std::vector<std::string> backups = direct.backups;
+    if (state.backup_made && state.backup_path) {
+      std::string own = fmt::format("{}.tintra.bak", *state.backup_path);
+      if (std::ranges::find(backups, own) == backups.end()) backups.insert(backups.begin(), own);
+    }
+    for (const std::string& backup : backups)
+      lines.push_back(fmt::format("  backup of the pre-save state: {}", backup));
     lines.emplace_back("  reload your terminal to see the change\n");
   } else if (state.dirty()) {
     lines.emplace_back("  nothing saved - the buffer was discarded\n");

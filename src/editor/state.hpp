@@ -160,7 +160,18 @@ struct SessionReport {
   std::vector<std::string> notes;  // standard error
   bool operator==(const SessionReport&) const = default;
 };
+
+// The configuration files a direct session wrote, in the order of their first write, and the
+// backups it took of them first.
+struct DirectWrites {
+  std::vector<std::string> written;
+  std::vector<std::string> backups;
+};
+
+// A direct session that saved names every file it wrote (its target when it knows of none) and
+// every backup.
 SessionReport report_session(const EditorState& state, const std::vector<std::string>& push_log,
-                             const std::vector<std::string>& library_log);
+                             const std::vector<std::string>& library_log,
+                             const DirectWrites& direct = {});
 
 }  // namespace tintra::editor::state

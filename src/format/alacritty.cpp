@@ -816,9 +816,15 @@ core::SlotMap read_text(std::string_view text) {
   return map;
 }
 
-std::string write_text(std::string_view text, const core::Slots& slots) {
+namespace {
+
+// `write_text` with each slot's value from `value_of`; a slot without one (nullptr) keeps its
+// entry.
+template <class ValueOf>
+std::string write_with(std::string_view text, const ValueOf& value_of) {
   const auto lines = base::split_lines(text);
-  const auto entries = toml_entries(lines);
+  auto entries = toml_entries(lines);
+  std::erase_if(entries, [&](const Entry& entry) { return value_of(entry.slot) == nullptr; });
   // The new bodies of the lines that hold entries (entries come in line order); every other byte
   // is copied from the text into one string of the exact size.
   std::vector<std::pair<std::size_t, std::string>> bodies;
@@ -832,7 +838,7 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
     // Right to left, so that each span still points where the value stood in the line as read.
     for (std::size_t k = last; k-- > first;) {
       const Entry& entry = entries[k];
-      const std::string& value = slots[core::index_of(entry.slot)];
+      const std::string& value = *value_of(entry.slot);
       body = base::splice_line(body, entry.start, entry.end,
                                entry.quoted ? "\"" + value + "\"" : value);
     }
@@ -851,6 +857,19 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
   }
   out.append(text.substr(copied));
   return out;
+}
+
+}  // namespace
+
+std::string write_text(std::string_view text, const core::Slots& slots) {
+  return write_with(text, [&](std::string_view slot) { return &slots[core::index_of(slot)]; });
+}
+
+std::string write_some(std::string_view text, const core::SlotMap& values) {
+  return write_with(text, [&](std::string_view slot) -> const std::string* {
+    const auto found = values.find(slot);
+    return found == values.end() ? nullptr : &found->second;
+  });
 }
 
 std::vector<std::string> import_strings(std::string_view text) {

@@ -47,6 +47,9 @@ core::SlotMap read_text(std::string_view text);
 // every other byte is kept.
 std::string write_text(std::string_view text, const core::Slots& slots);
 
+// The same for the slots `values` names only; every other entry keeps its bytes.
+std::string write_some(std::string_view text, const core::SlotMap& values);
+
 // The strings of the import arrays Alacritty reads, in order of position, as a TOML reader gives
 // them: the array of `general.import`, however its key and table are written (a header, a dotted
 // or quoted key, an inline table), and the older top-level `import`. Only the arrays' own string

@@ -41,14 +41,18 @@ std::size_t offset_in(std::string_view text, std::string_view body) {
   return static_cast<std::size_t>(body.data() - text.data());
 }
 
-// The rewritten body of a colour line whose value differs from its slot's, else nothing.
-std::optional<std::string> rewritten(std::string_view body, const core::Slots& slots,
+// The rewritten body of a colour line whose value differs from the one `value_of` gives its slot,
+// else nothing; a slot without a value (nullptr) keeps its line.
+template <class ValueOf>
+std::optional<std::string> rewritten(std::string_view body, const ValueOf& value_of,
                                      Matcher matcher) {
   const auto match = matcher(body);
   if (!match) return std::nullopt;
   const auto slot = core::find_slot(match->key);
   if (!slot) return std::nullopt;
-  std::string spliced = splice_line(body, match->start, match->end, slots[*slot]);
+  const std::string* value = value_of(*slot);
+  if (value == nullptr) return std::nullopt;
+  std::string spliced = splice_line(body, match->start, match->end, *value);
   if (spliced == body) return std::nullopt;
   return spliced;
 }
@@ -150,7 +154,9 @@ core::SlotMap read_flat(std::string_view text, Matcher matcher) {
   return map;
 }
 
-std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher) {
+// `write_flat` with each slot's value from `value_of`.
+template <class ValueOf>
+std::string write_flat_with(std::string_view text, const ValueOf& slots, Matcher matcher) {
   // Two passes, the first only measuring, so that the new text is one string of its exact size:
   // a rewrite holds the old and the new text and nothing else of the file's size.
   std::size_t size = text.size();
@@ -175,6 +181,21 @@ std::string write_flat(std::string_view text, const core::Slots& slots, Matcher 
   });
   out.append(text.substr(copied));
   return out;
+}
+
+std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher) {
+  return write_flat_with(
+      text, [&](std::size_t slot) { return &slots[slot]; }, matcher);
+}
+
+std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher) {
+  return write_flat_with(
+      text,
+      [&](std::size_t slot) -> const std::string* {
+        const auto found = values.find(core::SLOT_NAMES[slot]);
+        return found == values.end() ? nullptr : &found->second;
+      },
+      matcher);
 }
 
 std::string splice_line(std::string_view line, std::size_t start, std::size_t end,

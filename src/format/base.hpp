@@ -80,6 +80,9 @@ core::SlotMap read_flat(std::string_view text, Matcher matcher);
 // slot name are left alone, as is every byte outside the replaced values.
 std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher);
 
+// The same for the slots `values` names only: every other line keeps its bytes.
+std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher);
+
 // The line with bytes [start, end) replaced by `value`; offsets are clamped to the line and
 // widened to whole characters.
 std::string splice_line(std::string_view line, std::size_t start, std::size_t end,

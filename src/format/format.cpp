@@ -48,9 +48,14 @@ constexpr std::array<Inserter, 3> INSERTERS = {ghostty::insert_text, kitty::inse
 }  // namespace
 
 constexpr std::array<Format, 3> FORMATS = {{
-    {"ghostty", GHOSTTY_PATHS, {}, ghostty::read_text, ghostty::write_text},
-    {"kitty", KITTY_PATHS, KITTY_ENV, kitty::read_text, kitty::write_text},
-    {"alacritty", ALACRITTY_PATHS, {}, alacritty::read_text, alacritty::write_text},
+    {"ghostty", GHOSTTY_PATHS, {}, ghostty::read_text, ghostty::write_text, ghostty::write_some},
+    {"kitty", KITTY_PATHS, KITTY_ENV, kitty::read_text, kitty::write_text, kitty::write_some},
+    {"alacritty",
+     ALACRITTY_PATHS,
+     {},
+     alacritty::read_text,
+     alacritty::write_text,
+     alacritty::write_some},
 }};
 
 bool is_format_word(std::string_view word) {

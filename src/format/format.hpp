@@ -44,6 +44,8 @@ struct Format {
   core::SlotMap (*read_text)(std::string_view text);
   // The text with every recognised colour value replaced by its slot's value.
   std::string (*write_text)(std::string_view text, const core::Slots& slots);
+  // The same for the slots the map names only: every other colour line keeps its bytes.
+  std::string (*write_some)(std::string_view text, const core::SlotMap& values);
 };
 
 // The formats, in the order of `FORMAT_NAMES`.

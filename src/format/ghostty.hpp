@@ -20,6 +20,9 @@ core::SlotMap read_text(std::string_view text);
 // The text with each colour line's value replaced; unchanged text comes back byte for byte.
 std::string write_text(std::string_view text, const core::Slots& slots);
 
+// The same for the slots `values` names only; every other line keeps its bytes.
+std::string write_some(std::string_view text, const core::SlotMap& values);
+
 // The text with a line for each missing slot after its last colour line (or at its end).
 std::string insert_text(std::string_view text, const base::Missing& missing);
 

@@ -87,6 +87,10 @@ std::string write_text(std::string_view text, const core::Slots& slots) {
   return base::write_flat(text, slots, match_line);
 }
 
+std::string write_some(std::string_view text, const core::SlotMap& values) {
+  return base::write_flat_some(text, values, match_line);
+}
+
 std::string insert_text(std::string_view text, const base::Missing& missing) {
   return base::insert_flat(text, match_line, missing, line_for);
 }

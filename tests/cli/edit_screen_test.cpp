@@ -2,9 +2,12 @@
 // the screen read back through a terminal emulator and the files read from disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -287,6 +290,65 @@ TEST_F(EditScreen, TheScrollbarThumbInColourIsDrawnByItsColours) {
   ASSERT_TRUE(gone(IMPORT_COUNT));
   pty.send("Q");
   ASSERT_TRUE(pty.wait_exit());
+}
+
+// A direct session on a kitty configuration kept in two files: one nudge and a save change one
+// line of one file, which alone is backed up; no colour the chain lacks reaches a file.
+class DirectChainScreen : public EditScreen {
+ protected:
+  static std::string palette() {
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+      text += fmt::format("color{} #{:02x}{:02x}{:02x}\n", i, 16 * i, 255 - 16 * i, 8 * i);
+    return text + "cursor #c0c0c0\nselection_background #404040\nselection_foreground #e0e0e0\n";
+  }
+
+  void nudge_and_save(const std::string& kitty, const std::string& included,
+                      const std::string& included_text) {
+    const std::string kitty_rel = "home/.config/kitty/kitty.conf";
+    const std::string included_rel = "home/.config/kitty/" + included;
+    pty.dir().write(kitty_rel, kitty);
+    pty.dir().write(included_rel, included_text);
+    pty.start({"edit", "--format", "kitty"});
+    ASSERT_TRUE(pty.wait_for_text("#50af28"));
+    ASSERT_TRUE(press("x", "#4eaa27"));
+    pty.send("\x13");
+    ASSERT_TRUE(pty.wait_until([&] { return exists(included_rel + ".tintra.bak"); }));
+    pty.send("Q");
+    ASSERT_TRUE(pty.wait_exit());
+    EXPECT_EQ(pty.exit_status(), 0);
+
+    EXPECT_EQ(file(kitty_rel), kitty) << "the including file is not written";
+    EXPECT_FALSE(exists(kitty_rel + ".tintra.bak")) << "nor backed up";
+    const std::string now = file(included_rel);
+    std::vector<std::string> changed;
+    std::istringstream before(included_text);
+    std::istringstream after(now);
+    for (std::string a, b; std::getline(before, a) && std::getline(after, b);) {
+      if (a != b) changed.push_back(a);
+    }
+    EXPECT_EQ(std::ranges::count(now, '\n'), std::ranges::count(included_text, '\n'));
+    EXPECT_EQ(changed, (std::vector<std::string>{"color5 #50af28"})) << now;
+    EXPECT_EQ(now.find("#808080"), std::string::npos) << now;
+    EXPECT_EQ(file(included_rel + ".tintra.bak"), included_text);
+    const std::string path = (pty.dir() / included_rel).string();
+    // The report as written: the screen would wrap its long lines.
+    const std::string& report = pty.output();
+    EXPECT_NE(report.find("  saved " + path + "\r\n  backup of the pre-save state: " + path +
+                          ".tintra.bak\r\n"),
+              std::string::npos)
+        << report;
+  }
+};
+
+TEST_F(DirectChainScreen, TheIncludingFilesOwnColoursStayAsTheyAre) {
+  nudge_and_save("background #101820\nforeground #c8d0d8\ninclude palette.conf\n", "palette.conf",
+                 palette());
+}
+
+TEST_F(DirectChainScreen, ALocalLineAfterTheIncludeIsNotReverted) {
+  nudge_and_save("include theme.conf\nbackground #000000\n", "theme.conf",
+                 "background #111111\nforeground #c8d0d8\n" + palette());
 }
 
 }  // namespace

@@ -195,8 +195,9 @@ TEST_F(EditSession, ASeededDirectSessionCreatesItsConfigurationAtTheFirstSave) {
   EXPECT_EQ(edit(kitty_target(true), {}, {save}), 0);
   EXPECT_EQ(out.str(), "  saved " + home.kitty() + "\n  reload your terminal to see the change\n\n")
       << "nothing to back up";
-  EXPECT_EQ(cli::config_colours("kitty", home.kitty()).at("background"),
-            RAMP_COLOURS.at("background"));
+  EXPECT_EQ(
+      cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup()).at("background"),
+      RAMP_COLOURS.at("background"));
   EXPECT_FALSE(home.exists(home.kitty() + ".tintra.bak"));
 }
 

@@ -188,11 +188,17 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
     records->push_log = {"untouched"};
     auto saving = save(c.push, "kitty");
     auto applying = apply(c.push, "kitty");
-    for (int i = 0; i < 3; ++i) {
+    // Each write starts from the configuration as a session opens it.
+    const auto open = [&] {
       home.write(home.kitty(), kitty_text());
+      records->direct_baseline =
+          cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup());
+    };
+    for (int i = 0; i < 3; ++i) {
+      open();
       EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
       EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
-      home.write(home.kitty(), kitty_text());
+      open();
       EXPECT_EQ(applying(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
       EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
     }
@@ -207,7 +213,8 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
     home.write(home.kitty(), "font_size 12\n");
     auto writer = saving ? save({}, "kitty") : apply({}, "kitty");
     EXPECT_EQ(writer(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
-    EXPECT_EQ(cli::config_colours("kitty", home.kitty()).size(), core::SLOT_COUNT - 1)
+    EXPECT_EQ(cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup()).size(),
+              core::SLOT_COUNT - 1)
         << "kitty has no key for cursor-text";
   }
 
@@ -229,6 +236,7 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->path, colours);
     EXPECT_EQ(target->config, home.kitty());
+    records->direct_baseline = target->colours;
     const auto outcome =
         saving ? cli::save_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
                                   target->config)(std::nullopt, colours, cli::to_slots(dusk()))
@@ -238,6 +246,33 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
     EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
     EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);
   }
+  // Each file was backed up once, before the session first wrote it, and both are recorded.
+  EXPECT_EQ(records->written, (Lines{colours, home.kitty()}));
+  EXPECT_EQ(records->backups, (Lines{colours + ".tintra.bak", home.kitty() + ".tintra.bak"}));
+  EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), "include colours.conf\nbackground #000000\n");
+  EXPECT_EQ(home.read(colours + ".tintra.bak"), kitty_text());
+}
+
+// A save writes what the user changed since the session opened (or last wrote), not every colour
+// that differs on disk: a line someone else changed meanwhile is left as they made it.
+TEST_F(Writers, ADirectSaveWritesOnlyWhatTheSessionChanged) {
+  home.write(home.kitty(), kitty_text());
+  records->direct_baseline =
+      cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup());
+  core::SlotMap buffer = records->direct_baseline;
+  buffer["palette-2"] = "#123456";
+  std::string edited = kitty_text();
+  edited.replace(edited.find("color1 #000000"), 14, "color1 #abcdef");
+  home.write(home.kitty(), edited);
+  auto saving = save({}, "kitty");
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(buffer)), WriteOutcome{});
+  std::string expected = edited;
+  expected.replace(expected.find("color2 #000000"), 14, "color2 #123456");
+  EXPECT_EQ(home.read(home.kitty()), expected);
+  // Saved again unchanged, nothing is written: the save became the baseline.
+  home.write(home.kitty(), edited);
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(buffer)), WriteOutcome{});
+  EXPECT_EQ(home.read(home.kitty()), edited);
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {

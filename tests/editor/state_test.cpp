@@ -205,5 +205,22 @@ TEST(Report, TakesTheFirstCaseThatHolds) {
   }
 }
 
+// A direct session that wrote several files of its chain names each, and each backup it took.
+TEST(Report, NamesEveryFileADirectSessionWroteAndEveryBackup) {
+  EditorState s = fakes::state();
+  s.target = "/chain/palette.conf";
+  s.backup_path = s.target;
+  s.saved_once = true;
+  const SessionReport report =
+      report_session(s, {}, {},
+                     {{"/chain/palette.conf", "/chain/kitty.conf"},
+                      {"/chain/palette.conf.tintra.bak", "/chain/kitty.conf.tintra.bak"}});
+  EXPECT_EQ(report.lines, (std::vector<std::string>{
+                              "  saved /chain/palette.conf", "  saved /chain/kitty.conf",
+                              "  backup of the pre-save state: /chain/palette.conf.tintra.bak",
+                              "  backup of the pre-save state: /chain/kitty.conf.tintra.bak",
+                              "  reload your terminal to see the change\n"}));
+}
+
 }  // namespace
 }  // namespace tintra::editor::state

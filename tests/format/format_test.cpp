@@ -42,6 +42,29 @@ TEST(Format, Table) {
   }
 }
 
+// Only the lines of the slots named change; a second line of such a slot changes too, and every
+// other line, a colour written in capitals included, keeps its bytes.
+TEST(Format, WriteSomeChangesOnlyTheSlotsNamed) {
+  struct Case {
+    std::string_view format;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"kitty", "background #ABCDEF\ncolor5 #111111\ncolor5 #222222\nforeground #000000\n",
+       "background #ABCDEF\ncolor5 #555555\ncolor5 #555555\nforeground #000000\n"},
+      {"ghostty", "background = #ABCDEF\npalette = 5=#111111\nforeground = #000000\n",
+       "background = #ABCDEF\npalette = 5=#555555\nforeground = #000000\n"},
+      {"alacritty",
+       "[colors.primary]\nbackground = \"#ABCDEF\"\n[colors.normal]\nmagenta = '#111111'\n",
+       "[colors.primary]\nbackground = \"#ABCDEF\"\n[colors.normal]\nmagenta = \"#555555\"\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(by_name(c.format).write_some(c.text, {{"palette-5", "#555555"}}), c.written)
+        << c.format;
+    EXPECT_EQ(by_name(c.format).write_some(c.text, {}), c.text) << c.format;
+  }
+}
+
 TEST(Format, FormatWordsAndTheirList) {
   EXPECT_TRUE(is_format_word("kitty"));
   EXPECT_FALSE(is_format_word("Kitty"));

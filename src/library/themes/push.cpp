@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "format/format.hpp"
 #include "library/backend.hpp"
+#include "library/detect/configuration.hpp"
 #include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
 #include "library/detect/includes.hpp"
@@ -129,11 +130,9 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
                                   const core::Slots& slots, const EnvLookup& env) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   std::vector<ChainFile> files;
-  std::vector<std::string> roots{file};
-  if (config) roots.push_back(*config);
   const auto take = [&](std::string_view path) { return files_read.take(path); };
-  detect::walk_chain(
-      format, roots, take,
+  detect::walk_configuration(
+      format, file, config, take,
       [&](std::string path, std::string bytes) {
         ChainFile one;
         // A file read without its identity cannot be told from one put in its place: it is not
@@ -455,42 +454,82 @@ std::string inserted_line(std::string_view format, std::string_view file,
                      fmt::join(inserted, ", "));
 }
 
-std::expected<std::vector<std::string>, std::string> rewrite_chain(
+std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
-    const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env) {
+    const std::optional<std::string>& config, const core::SlotMap& colours,
+    const core::SlotMap& opened, const BeforeWrite& before_write, const EnvLookup& env) {
   if (!tintra::format::is_format_word(format)) {
     return std::unexpected(
         fmt::format("unknown format '{}' (choose from {})", format, format_list()));
   }
-  const core::Slots slots = backend::to_slots(colours);
+  const tintra::format::Format& record = tintra::format::by_name(format);
+  // Each file is written only while its path still leads to the file read here.
   detect::FileCache files_read(ops.read_file);
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots, env);
-  if (!files.front().writable) {
+  const detect::TakeBytes read = [&](std::string_view path) { return files_read.take(path); };
+  std::vector<detect::ChainText> files =
+      detect::read_configuration(format, file, config, read, env);
+  if (files.empty() || files.front().path != file) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);
-    if (!again) return std::unexpected(again.error().message);
+    return std::unexpected(again ? std::string("cannot read ") + file : again.error().message);
   }
-  std::vector<std::string> notes;
-  const bool holds =
-      std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (auto note = system_note(format, files[i])) notes.push_back(std::move(*note));
-    if (auto written = write_changed(ops, files[i], i == 0); !written) {
+  // Only what the user changed is written: a slot the chain does not set never is, and a colour
+  // the session left as it opened keeps every line that sets it, even where the file was changed
+  // by someone else meanwhile.
+  const core::SlotMap shown = detect::effective_colours(format, file, config, files, env);
+  const auto colour_of = [](const core::SlotMap& map, std::string_view slot) {
+    const auto found = map.find(slot);
+    return found != map.end() && core::is_colour_text(found->second)
+               ? std::optional(core::normalize_colour_text(found->second))
+               : std::nullopt;
+  };
+  core::SlotMap changed;
+  for (const auto& [slot, value] : shown) {
+    std::optional<std::string> colour = colour_of(colours, slot);
+    if (!colour || *colour == value || colour == colour_of(opened, slot)) continue;
+    changed.emplace(slot, std::move(*colour));
+  }
+  ChainEdit edit;
+  const auto write = [&](const detect::ChainText& one,
+                         const std::string& text) -> std::expected<void, std::string> {
+    const std::string& path = one.path;
+    const auto id = files_read.identity(path);
+    if (!id) return std::unexpected(fmt::format("cannot read {}", path));
+    if (before_write) before_write(path, one.bytes);
+    if (auto written = ops.replace_file(path, text, *id); !written) {
       return std::unexpected(written.error().message);
     }
+    if (std::ranges::find(edit.written, path) == edit.written.end()) edit.written.push_back(path);
+    return {};
+  };
+  for (const detect::ChainText& one : files) {
+    // The file that holds the colours is written even where other system files are not, as the
+    // resolution vouched for it.
+    const bool writable = one.path == file || !detect::is_system_path(one.path);
+    if (!writable) {
+      const ChainFile held{
+          .path = one.path, .colours = slot_colours(record, one.bytes), .writable = false};
+      if (auto note = system_note(format, held)) edit.notes.push_back(std::move(*note));
+      continue;
+    }
+    if (changed.empty()) continue;
+    const std::string text = record.write_some(one.bytes, changed);
+    if (text == one.bytes) continue;
+    if (auto written = write(one, text); !written) return std::unexpected(written.error());
   }
-  // A configuration without any colour line (one just created) would be "saved" untouched; it
-  // gets a line for every slot instead.
-  if (!holds && !files.empty() && files.front().writable) {
+  // A configuration without any colour line (one just created for a seeded session) would be
+  // "saved" untouched; it gets a line for every slot instead.
+  if (shown.empty()) {
+    std::vector<std::string> every(core::SLOT_NAMES.begin(), core::SLOT_NAMES.end());
     auto [completed, gained] =
-        with_missing(format, files.front().text, missing_slots(files), slots);
+        with_missing(format, files.front().bytes, every, backend::to_slots(colours));
     if (!gained.empty()) {
-      if (auto written = ops.replace_file(file, completed, files.front().id); !written) {
-        return std::unexpected(written.error().message);
+      if (auto written = write(files.front(), completed); !written) {
+        return std::unexpected(written.error());
       }
     }
   }
-  return notes;
+  return edit;
 }
 
 std::expected<PushResult, std::string> push_with(const PushOps& ops, const core::SlotMap& colours,

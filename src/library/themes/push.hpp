@@ -123,14 +123,27 @@ constexpr PushOps push_ops_of() {
           &backend::rewrite_same_file};
 }
 
-// A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file
-// that holds the colours, and its includes too) takes its slot's colour, system paths apart; a
-// chain without any colour line gets a line for every slot in `file`. The notes name system
-// files that keep colours of their own; a failed write is its message. A "~" in an include
-// directive is the home of `env`.
-std::expected<std::vector<std::string>, std::string> rewrite_chain(
+// Called with a file and its bytes as read just before a direct edit writes it.
+using BeforeWrite = std::function<void(const std::string& path, std::string_view bytes)>;
+
+// What a direct edit did: the files it wrote, in order, and notes on system files that keep
+// colours of their own.
+struct ChainEdit {
+  std::vector<std::string> written;
+  std::vector<std::string> notes;
+};
+
+// A direct edit of a configuration (`file`, the file that holds the colours, and the chain of
+// `config`): each slot whose colour in `colours` differs from `opened` (what the session opened
+// with, or last wrote) and from what the configuration shows takes it in every file of the chain
+// that sets it, system paths apart; every other line keeps its bytes, and a slot the chain does
+// not set is never written. A chain without any colour line gets
+// a line for every slot in `file`. A failed write is its message. A "~" in an include directive
+// is the home of `env`.
+std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
-    const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env);
+    const std::optional<std::string>& config, const core::SlotMap& colours,
+    const core::SlotMap& opened, const BeforeWrite& before_write, const EnvLookup& env);
 
 // Asks one terminal to reload; the report line, or empty when nothing was asked.
 using Reload = std::function<std::string(std::string_view terminal)>;

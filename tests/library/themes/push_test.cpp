@@ -505,9 +505,10 @@ TEST_F(PushTest, AFileSwappedForALinkBetweenReadAndWriteIsNotWritten) {
         SwapBeforeWrite::path = c.swapped;
         SwapBeforeWrite::target = victim;
         if (direct) {
-          const auto saved = rewrite_chain(SwapBeforeWrite::ops(), "kitty", colours, kitty(), day(),
-                                           home.lookup(vars));
-          EXPECT_EQ(saved, std::unexpected(changed(c.swapped))) << label;
+          const auto saved = edit_chain(SwapBeforeWrite::ops(), "kitty", colours, kitty(), day(),
+                                        {}, {}, home.lookup(vars));
+          ASSERT_FALSE(saved) << label;
+          EXPECT_EQ(saved.error(), changed(c.swapped)) << label;
         } else {
           const PushResult result =
               push({.format = "kitty", .reload = false}, {}, SwapBeforeWrite::ops());

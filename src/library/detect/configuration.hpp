@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/slots.hpp"
+#include "library/detect/includes.hpp"
+#include "library/env.hpp"
+
+// A terminal configuration as one model: the files of its chain, walked once in the order a push
+// writes them, and the colours its terminal ends with when it reads those files in its own order.
+// kitty reads an included file where its include line stands, Ghostty reads each config-file after
+// the file that names it, Alacritty reads a file's imports before the file itself; a later
+// definition wins. Whatever shows a configuration's colours and whatever writes them takes the
+// chain from here, so that what is shown is what is written.
+namespace tintra::library::detect {
+
+// One file of a configuration's chain with its bytes as read.
+struct ChainText {
+  std::string path;
+  std::string bytes;
+};
+
+// Walks the chain of a configuration: the file that holds the colours, then the configuration it
+// was found from (the file alone when absent), each followed by its includes. Every file is read
+// once with `read` and handed to `visit` as `walk_chain` does; a file that cannot be read is
+// passed over.
+void walk_configuration(std::string_view format, const std::string& file,
+                        const std::optional<std::string>& config, const TakeBytes& read,
+                        const VisitFile& visit, const EnvLookup& env);
+
+// The files of the chain with their bytes, in the order of `walk_configuration`.
+std::vector<ChainText> read_configuration(std::string_view format, const std::string& file,
+                                          const std::optional<std::string>& config,
+                                          const TakeBytes& read, const EnvLookup& env);
+
+// The slot colours the terminal ends with after reading `files` (as `read_configuration` gives
+// them) in its own order. A file that holds the colours without being reached from the
+// configuration (Ghostty's theme file) is read before it. A slot set nowhere is absent; keys that
+// are no slot names are dropped.
+core::SlotMap effective_colours(std::string_view format, const std::string& file,
+                                const std::optional<std::string>& config,
+                                const std::vector<ChainText>& files, const EnvLookup& env);
+
+// `effective_colours` of the chain as it is on disk; empty when nothing can be read.
+core::SlotMap configuration_colours(std::string_view format, const std::string& file,
+                                    const std::optional<std::string>& config, const EnvLookup& env);
+
+}  // namespace tintra::library::detect

@@ -1,0 +1,134 @@
+// A configuration spread over several files, read by the commands as its terminal reads it and
+// written back by the push without losing a colour.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <map>
+
+#include "support/run_binary.hpp"
+#include "support/sandbox_paths.hpp"
+#include "support/theme_file.hpp"
+
+namespace tintra::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string KITTY_DIR = "home/.config/kitty/";
+const std::string GHOSTTY_DIR = "home/.config/ghostty/";
+const std::string ALACRITTY_DIR = "home/.config/alacritty/";
+
+// A distinct colour for each palette index.
+std::string colour(int i) {
+  return fmt::format("#{:02x}{:02x}{:02x}", 16 * i, 255 - 16 * i, 8 * i);
+}
+
+// The palette and the cursor and selection colours, in each format's own lines.
+std::string kitty_palette() {
+  std::string text;
+  for (int i = 0; i < 16; ++i)
+    text += fmt::format("color{} {}\n", i, colour(i));
+  return text + "cursor #c0c0c0\nselection_background #404040\nselection_foreground #e0e0e0\n";
+}
+std::string ghostty_palette() {
+  std::string text;
+  for (int i = 0; i < 16; ++i)
+    text += fmt::format("palette = {}={}\n", i, colour(i));
+  return text +
+         "cursor-color = #c0c0c0\ncursor-text = #101010\nselection-background = #404040\n"
+         "selection-foreground = #e0e0e0\n";
+}
+
+class ConfigChain : public ::testing::Test {
+ protected:
+  ConfigChain() {
+    sandbox.dir().write(THEMES + "other.toml", theme_file("other", "2001-01-01T00:00:00",
+                                                          "2001-01-01T00:00:00", {}, RAMP_COLOURS));
+  }
+  std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
+  void write(const Files& files) const {
+    for (const auto& [rel, text] : files)
+      sandbox.dir().write(rel, text);
+  }
+  Files now(const Files& files) const {
+    Files out;
+    for (const auto& [rel, text] : files)
+      out[rel] = read_file(sandbox.dir() / rel);
+    return out;
+  }
+  BinaryRun sandbox;
+};
+
+// The colours of the including file survive an import, and pushing another theme and then the
+// imported one puts every file back byte for byte.
+TEST_F(ConfigChain, AnImportedChainComesBackWhole) {
+  struct Case {
+    const char* format;
+    Files files;
+  } cases[] = {
+      {"kitty",
+       {{KITTY, "background #101820\nforeground #c8d0d8\ninclude palette.conf\n"},
+        {KITTY_DIR + "palette.conf", kitty_palette()}}},
+      {"ghostty",
+       {{GHOSTTY, "background = #101820\nforeground = #c8d0d8\nconfig-file = palette\n"},
+        {GHOSTTY_DIR + "palette", ghostty_palette()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::filesystem::remove_all(sandbox.config_home() / "kitty");
+    std::filesystem::remove_all(sandbox.config_home() / "ghostty");
+    write(c.files);
+    const RunResult imported = sandbox.run({"import", "orig", "--from", c.format, "--force"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::string theme = read_file(sandbox.dir() / (THEMES + "orig.toml"));
+    EXPECT_EQ(theme_key(theme, "background"), "#101820");
+    EXPECT_EQ(theme_key(theme, "foreground"), "#c8d0d8");
+    EXPECT_EQ(theme_key(theme, "palette-5"), colour(5));
+    for (const char* name : {"other", "orig"}) {
+      const RunResult used = sandbox.run({"use", name});
+      EXPECT_EQ(used.status, 0) << name << used.err;
+    }
+    EXPECT_EQ(now(c.files), c.files);
+  }
+}
+
+// `--dump` shows the colour the terminal ends with where a later definition overrides another,
+// under the label and file it has always named.
+TEST_F(ConfigChain, DumpShowsTheWinningDefinition) {
+  struct Case {
+    const char* format;
+    Files files;
+    std::string holder;
+    std::string background;
+  } cases[] = {
+      {"kitty",
+       {{KITTY, "include theme.conf\nbackground #000000\n"},
+        {KITTY_DIR + "theme.conf", "background #111111\ncolor5 #555555\n"}},
+       KITTY_DIR + "theme.conf",
+       "#000000"},
+      {"ghostty",
+       {{GHOSTTY, "config-file = colours\nbackground = #000000\n"},
+        {GHOSTTY_DIR + "colours", "background = #111111\npalette = 5=#555555\n"}},
+       GHOSTTY_DIR + "colours",
+       "#111111"},
+      {"alacritty",
+       {{ALACRITTY,
+         "[general]\nimport = [\"colours.toml\"]\n\n[colors.primary]\nbackground = \"#000000\"\n"},
+        {ALACRITTY_DIR + "colours.toml",
+         "[colors.primary]\nbackground = \"#111111\"\n\n[colors.normal]\nmagenta = \"#555555\"\n"}},
+       ALACRITTY_DIR + "colours.toml",
+       "#000000"},
+  };
+  for (const Case& c : cases) {
+    write(c.files);
+    const RunResult r = sandbox.run({"show", "--dump", "--format", c.format});
+    EXPECT_EQ(r.status, 0) << c.format << r.err;
+    EXPECT_EQ(r.out, fmt::format("# {} {}\npalette-5=#555555\nbackground={}\n", c.format,
+                                 path(c.holder), c.background))
+        << c.format;
+  }
+}
+
+}  // namespace
+}  // namespace tintra::testing

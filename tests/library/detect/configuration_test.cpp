@@ -1,0 +1,149 @@
+#include "library/detect/configuration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "library/backend.hpp"
+#include "support/fake_env.hpp"
+#include "support/tempdir.hpp"
+
+namespace tintra::library::detect {
+namespace {
+
+using testing::fake_env;
+using testing::TempDir;
+
+// A chain on disk, the file the resolution reports and the configuration it came from, and the
+// colours the terminal ends with.
+struct Case {
+  const char* label;
+  const char* format;
+  std::map<std::string, std::string> files;
+  std::string file;
+  std::optional<std::string> config;
+  core::SlotMap shown;
+};
+
+TEST(ConfigurationColours, EachTerminalReadsItsChainInItsOwnOrder) {
+  const Case cases[] = {
+      {"kitty: a line after the include wins",
+       "kitty",
+       {{"kitty.conf", "include theme.conf\nbackground #000000\n"},
+        {"theme.conf", "background #111111\ncolor5 #555555\n"}},
+       "theme.conf",
+       "kitty.conf",
+       {{"background", "#000000"}, {"palette-5", "#555555"}}},
+      {"kitty: the include wins over the lines before it",
+       "kitty",
+       {{"kitty.conf", "background #101820\nforeground #c8d0d8\ninclude palette.conf\n"},
+        {"palette.conf", "foreground #222222\ncolor1 #aa0000\ncolor16 #00ff00\n"}},
+       "palette.conf",
+       "kitty.conf",
+       {{"background", "#101820"}, {"foreground", "#222222"}, {"palette-1", "#aa0000"}}},
+      {"kitty: nested includes are read where they stand",
+       "kitty",
+       {{"kitty.conf", "color1 #010101\ninclude a.conf\ncolor2 #020202\n"},
+        {"a.conf", "include b.conf\ncolor1 #0a0a0a\ncolor2 #0a0a0a\n"},
+        {"b.conf", "color1 #0b0b0b\ncolor3 #0b0b0b\n"}},
+       "a.conf",
+       "kitty.conf",
+       {{"palette-1", "#0a0a0a"}, {"palette-2", "#020202"}, {"palette-3", "#0b0b0b"}}},
+      {"kitty: a globinclude cuts the file too",
+       "kitty",
+       {{"kitty.conf", "color1 #010101\nglobinclude t/*.conf\ncolor2 #020202\n"},
+        {"t/a.conf", "color1 #0a0a0a\ncolor2 #0a0a0a\n"}},
+       "t/a.conf",
+       "kitty.conf",
+       {{"palette-1", "#0a0a0a"}, {"palette-2", "#020202"}}},
+      {"kitty: a file alone, its later line winning",
+       "kitty",
+       {{"kitty.conf", "background #010101\nbackground #020202\n"}},
+       "kitty.conf",
+       std::nullopt,
+       {{"background", "#020202"}}},
+      {"ghostty: a config-file is read after the file that names it",
+       "ghostty",
+       {{"config", "config-file = a\nbackground = #000000\nforeground = #ffffff\n"},
+        {"a", "background = #aaaaaa\n"}},
+       "a",
+       "config",
+       {{"background", "#aaaaaa"}, {"foreground", "#ffffff"}}},
+      {"ghostty: config-files in the order they are named, nested ones after",
+       "ghostty",
+       {{"config", "config-file = a\nconfig-file = b\n"},
+        {"a", "config-file = c\npalette = 1=#aaaaaa\n"},
+        {"b", "palette = 1=#bbbbbb\npalette = 2=#bbbbbb\n"},
+        {"c", "palette = 2=#cccccc\n"}},
+       "a",
+       "config",
+       {{"palette-1", "#bbbbbb"}, {"palette-2", "#cccccc"}}},
+      {"ghostty: the theme file goes under the configuration's own lines",
+       "ghostty",
+       {{"config", "theme = t\nbackground = #000000\n"},
+        {"themes/t", "background = #aaaaaa\nforeground = #bbbbbb\n"}},
+       "themes/t",
+       "config",
+       {{"background", "#000000"}, {"foreground", "#bbbbbb"}}},
+      {"alacritty: the importing file wins over its imports",
+       "alacritty",
+       {{"alacritty.toml",
+         "[general]\nimport = [\"a.toml\"]\n\n[colors.primary]\nbackground = \"#000000\"\n"},
+        {"a.toml", "[colors.primary]\nbackground = \"#aaaaaa\"\nforeground = \"#bbbbbb\"\n"}},
+       "a.toml",
+       "alacritty.toml",
+       {{"background", "#000000"}, {"foreground", "#bbbbbb"}}},
+      {"alacritty: imports in order, each after its own imports",
+       "alacritty",
+       {{"alacritty.toml", "[general]\nimport = [\"a.toml\", \"b.toml\"]\n"},
+        {"a.toml",
+         "[general]\nimport = [\"c.toml\"]\n[colors.primary]\nbackground = \"#aaaaaa\"\n"
+         "foreground = \"#aaaaaa\"\n"},
+        {"b.toml", "[colors.primary]\nbackground = \"#bbbbbb\"\n"},
+        {"c.toml",
+         "[colors.primary]\nforeground = \"#cccccc\"\n[colors.normal]\nred = "
+         "\"#cccccc\"\n"}},
+       "c.toml",
+       "alacritty.toml",
+       {{"background", "#bbbbbb"}, {"foreground", "#aaaaaa"}, {"palette-1", "#cccccc"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& [name, text] : c.files)
+      dir.write(name, text);
+    const auto config =
+        c.config ? std::optional<std::string>((dir / *c.config).string()) : std::nullopt;
+    EXPECT_EQ(configuration_colours(c.format, (dir / c.file).string(), config, fake_env({})),
+              c.shown)
+        << c.label;
+  }
+}
+
+TEST(ReadConfiguration, TheFileThatHoldsTheColoursFirstThenTheChainEachFileOnce) {
+  TempDir dir;
+  dir.write("kitty.conf", "include a.conf\nbackground #000000\ninclude gone.conf\n");
+  dir.write("a.conf", "include kitty.conf\ninclude b.conf\n");
+  dir.write("b.conf", "color1 #aa0000\n");
+  std::vector<std::string> walked;
+  const TakeBytes read = [&](std::string_view path) {
+    walked.emplace_back(path);
+    return backend::read_file(path);
+  };
+  const auto files = read_configuration("kitty", (dir / "b.conf").string(),
+                                        (dir / "kitty.conf").string(), read, fake_env({}));
+  const std::vector<std::string> expected = {
+      (dir / "b.conf").string(), (dir / "kitty.conf").string(), (dir / "a.conf").string()};
+  EXPECT_EQ(walked, expected);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[1].bytes, "include a.conf\nbackground #000000\ninclude gone.conf\n");
+  EXPECT_EQ(effective_colours("kitty", expected[0], expected[1], files, fake_env({})),
+            (core::SlotMap{{"background", "#000000"}, {"palette-1", "#aa0000"}}));
+  EXPECT_EQ(
+      configuration_colours("kitty", (dir / "gone.conf").string(), std::nullopt, fake_env({})),
+      core::SlotMap{});
+}
+
+}  // namespace
+}  // namespace tintra::library::detect
