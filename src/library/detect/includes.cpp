@@ -210,19 +210,6 @@ std::size_t match_token(std::string_view pattern, std::size_t p, unsigned char b
   return static_cast<unsigned char>(pattern[p]) == byte ? p + 1 : std::string_view::npos;
 }
 
-// The non-empty "/"-separated components of a path, "." dropped.
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") out.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return out;
-}
-
 // The names in a directory ("" is the working directory) but "." and ".."; none when it cannot
 // be listed.
 std::vector<std::string> entries(const std::string& dir) {

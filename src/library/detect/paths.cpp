@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "core/text.hpp"
@@ -19,17 +20,11 @@ constexpr std::string_view CONFIG_PREFIX = "~/.config/";
 constexpr std::string_view XDG_DIRS_MARKER = "$XDG_CONFIG_DIRS";
 constexpr std::string_view SYSTEM_DIR = "/etc";
 
-// The components of a path, "." and empty ones dropped; an absolute path starts with "/".
-std::vector<std::string_view> components(std::string_view path) {
+// The components of a path, an absolute path's first one "/".
+std::vector<std::string_view> rooted_components(std::string_view path) {
   std::vector<std::string_view> out;
   if (path.starts_with('/')) out.push_back("/");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") out.push_back(part);
-    start = end + 1;
-  }
+  std::ranges::copy(components(path), std::back_inserter(out));
   return out;
 }
 
@@ -145,8 +140,8 @@ std::optional<std::string> extension(std::string_view path) {
 }
 
 bool starts_with(std::string_view path, std::string_view base) {
-  const auto whole = components(path);
-  const auto head = components(base);
+  const auto whole = rooted_components(path);
+  const auto head = rooted_components(base);
   if (head.size() > whole.size()) return false;
   for (std::size_t i = 0; i < head.size(); ++i) {
     if (whole[i] != head[i]) return false;
@@ -164,7 +159,7 @@ std::optional<std::string> absolute(std::string_view path) {
     if (!cwd) return std::nullopt;
     out = std::move(*cwd);
   }
-  for (const std::string_view part : components(path)) {
+  for (const std::string_view part : rooted_components(path)) {
     if (part != "/") out = join(out, part);
   }
   if (path.ends_with('/') && !out.ends_with('/')) out += '/';
@@ -211,10 +206,22 @@ std::optional<std::string> canonical(std::string_view path) {
   return std::string(resolved.get());
 }
 
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") out.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
 std::string absolute_lexical(std::string_view path) {
   const std::string made = absolute(path).value_or(std::string(path));
   std::vector<std::string_view> kept;
-  for (const std::string_view part : components(made)) {
+  for (const std::string_view part : rooted_components(made)) {
     if (part == "..") {
       if (!kept.empty() && kept.back() != "/") kept.pop_back();
     } else {

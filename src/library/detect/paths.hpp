@@ -66,6 +66,9 @@ std::vector<std::string> expand_config_dirs(std::string_view text, const EnvLook
 // `absolute` (or the path itself when that fails) with ".." folded; "." when nothing remains.
 std::string absolute_lexical(std::string_view path);
 
+// The non-empty "/"-separated components of a path, "." dropped: "a//b/" and "a/./b" are "a/b".
+std::vector<std::string_view> components(std::string_view path);
+
 // The directory a file's relative includes are resolved against: its absolute parent; "" for a
 // bare name so includes stay relative to the working directory; "." for "/" and "".
 std::string holding_dir(std::string_view path);

@@ -24,21 +24,8 @@ namespace {
 
 using tintra::format::format_list;
 
-// The non-empty "/"-separated components, "." dropped: "a//b/" and "a/./b" are "a/b".
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") out.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return out;
-}
-
 bool same_path(std::string_view a, std::string_view b) {
-  return a.starts_with('/') == b.starts_with('/') && components(a) == components(b);
+  return a.starts_with('/') == b.starts_with('/') && detect::components(a) == detect::components(b);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
