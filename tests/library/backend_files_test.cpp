@@ -276,9 +276,9 @@ TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
   const auto written = rewrite_same_file(scene.config.string(), "color0 #ffffff\n", read->id);
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(testing::read_file(scene.config), "color0 #ffffff\n");
-  EXPECT_EQ(*written, read_file_id(scene.config.string())->id);
+  EXPECT_EQ(written->id, read_file_id(scene.config.string())->id);
   EXPECT_FALSE(rewrite_same_file(scene.config.string(), "again\n", read->id).has_value());
-  EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", *written).has_value());
+  EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", written->id).has_value());
 }
 
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link

@@ -109,11 +109,12 @@ struct PushOps {
   // The bytes of a configuration file with the file they came from, and their replacement: an
   // edit in place reads each file of a chain once and writes back only the files whose bytes
   // change, each only while its path still leads to the file that was read (`backend::CHANGED`
-  // otherwise). The replacement gives the new file, for a second write of the same path.
+  // otherwise). The replacement gives the new file, for a second write of the same path, and the
+  // owner or group it could not keep.
   detect::ReadFile read_file;
-  std::expected<backend::FileId, format::FsError> (*replace_file)(std::string_view path,
-                                                                  std::string_view bytes,
-                                                                  const backend::FileId& read);
+  std::expected<backend::Replaced, format::FsError> (*replace_file)(std::string_view path,
+                                                                    std::string_view bytes,
+                                                                    const backend::FileId& read);
 };
 
 template <format::FormatStub B>
@@ -126,7 +127,8 @@ constexpr PushOps push_ops_of() {
 // A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file
 // that holds the colours, and its includes too) takes its slot's colour, system paths apart; a
 // chain without any colour line gets a line for every slot in `file`. The notes name system
-// files that keep colours of their own; a failed write is its message. A "~" in an include
+// files that keep colours of their own, and written files whose owner or group could not be
+// kept; a failed write is its message. A "~" in an include
 // directive is the home of `env`.
 std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
