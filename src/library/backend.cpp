@@ -325,23 +325,33 @@ std::string group_name(unsigned gid) {
   return std::to_string(gid);
 }
 
-// ---- The one live temporary file, removed when a signal ends the process
+// ---- The live temporary files, removed when a signal ends the process
 
 // The signals that end the process by default when asked from outside.
 constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
-// Read by the handler: only the flag is atomic, the place is written while the flag is down.
-std::atomic<bool> live_set{false};
-int live_dir = AT_FDCWD;
-char live_name[PATH_MAX + 1];
+// A temporary file being written: a name in a directory still open, or a path (AT_FDCWD). Only
+// the flag is atomic, as the handler reads it; the place is written while the flag is down.
+struct LiveSlot {
+  std::atomic<bool> set{false};
+  int dir = AT_FDCWD;
+  char name[PATH_MAX + 1] = {};
+};
+
+// One write may run inside another: an exported Ghostty theme file is coloured in its temporary
+// file by a rewrite of its own. Deeper writes are counted but not recorded.
+std::array<LiveSlot, 2> live_slots;
+std::size_t live_depth = 0;
 std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
 std::array<bool, ENDING_SIGNALS.size()> handled{};
 
-// Only async-signal-safe calls: the file goes, then the signal is raised again under the action
+// Only async-signal-safe calls: the files go, then the signal is raised again under the action
 // that stood before, which ends the process as the sender meant (the terminal session's own
 // handler, or the default).
-extern "C" void remove_live_temp(int signal) {
-  if (live_set.exchange(false)) static_cast<void>(::unlinkat(live_dir, live_name, 0));
+extern "C" void remove_live_temps(int signal) {
+  for (LiveSlot& slot : live_slots) {
+    if (slot.set.exchange(false)) static_cast<void>(::unlinkat(slot.dir, slot.name, 0));
+  }
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
     if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &previous_actions[i], nullptr);
   }
@@ -367,23 +377,14 @@ class EndingSignalsHeld {
   sigset_t before_{};
 };
 
-// Records the temporary file (its directory and name within it, or a path and AT_FDCWD) and
-// catches the ending signals that the process does not ignore.
-void remember_temp(int dir, std::string_view name) {
-  const EndingSignalsHeld held;
-  live_set = false;
-  if (name.size() > PATH_MAX) return;
-  std::copy(name.begin(), name.end(), live_name);
-  live_name[name.size()] = '\0';
-  live_dir = dir;
-  live_set = true;
+// Catches the ending signals that the process does not ignore.
+void catch_ending_signals() {
   struct sigaction action {};
-  action.sa_handler = remove_live_temp;
+  action.sa_handler = remove_live_temps;
   sigemptyset(&action.sa_mask);
   // Not deferred: the signal raised again inside the handler reaches the earlier action at once.
   action.sa_flags = SA_NODEFER | SA_RESTART;
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
-    if (handled[i]) continue;
     struct sigaction current {};
     if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) != 0) continue;
     if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
@@ -391,22 +392,41 @@ void remember_temp(int dir, std::string_view name) {
   }
 }
 
-// No file is live any more: the actions that stood before come back, unless someone has put
-// another in place of ours since.
-void forget_temp() {
-  live_set = false;
+// The actions that stood before come back, unless someone has put another in place of ours.
+void release_ending_signals() {
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
-    if (!handled[i]) continue;
-    handled[i] = false;
+    if (!std::exchange(handled[i], false)) continue;
     struct sigaction current {};
     if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) == 0 &&
-        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == remove_live_temp) {
+        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == remove_live_temps) {
       ::sigaction(ENDING_SIGNALS[i], &previous_actions[i], nullptr);
     }
   }
 }
 
-// Forgets the live temporary file on every way out of a write.
+// Records a temporary file just made, inside any recorded before (`forget_temp` undoes the last).
+void remember_temp(int dir, std::string_view name) {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) catch_ending_signals();
+  const std::size_t depth = live_depth++;
+  if (depth >= live_slots.size() || name.size() > PATH_MAX) return;
+  LiveSlot& slot = live_slots[depth];
+  std::copy(name.begin(), name.end(), slot.name);
+  slot.name[name.size()] = '\0';
+  slot.dir = dir;
+  slot.set = true;
+}
+
+// The last temporary file recorded is gone or renamed.
+void forget_temp() {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) return;
+  const std::size_t depth = --live_depth;
+  if (depth < live_slots.size()) live_slots[depth].set = false;
+  if (live_depth == 0) release_ending_signals();
+}
+
+// Forgets the temporary file that `create_temp` recorded, on every way out of a write.
 struct LiveTemp {
   LiveTemp() = default;
   LiveTemp(const LiveTemp&) = delete;
@@ -493,7 +513,7 @@ bool stale_leftover(int dir, const char* name) {
 
 // The temporary file, made new: a name that stands already is never opened, as another user may
 // have planted it to receive the bytes; only this user's own stale leftover is removed, once.
-// The file made is the live temporary file from the moment it exists.
+// The file made is recorded as live from the moment it exists, until `forget_temp`.
 std::expected<Fd, FsError> create_temp(const OpenDir& dir, const std::string& temp, mode_t mode) {
   for (bool retried = false;; retried = true) {
     int fd;
@@ -550,10 +570,9 @@ std::string temp_name(std::string_view name) {
   return fmt::format("{}.{}{}", temp_stem(name), ::getpid(), TEMP_SUFFIX);
 }
 
-// "<stem>.<pid>.tmp" as `temp_name` writes it for the file `name` in some process: that pid,
-// else nothing.
-std::optional<pid_t> temp_owner(std::string_view entry, std::string_view name) {
-  const std::string stem = temp_stem(name);
+// "<stem>.<pid>.tmp" as `temp_name` writes it, for the stem of a file, in some process: that
+// pid, else nothing.
+std::optional<pid_t> temp_owner(std::string_view entry, std::string_view stem) {
   if (!entry.starts_with(stem) || !entry.ends_with(TEMP_SUFFIX) ||
       entry.size() < stem.size() + 1 + TEMP_SUFFIX.size() + 1 || entry[stem.size()] != '.') {
     return std::nullopt;
@@ -583,8 +602,9 @@ void remove_stale_in(const OpenDir& dir, std::string_view name) {
     ::close(fd);
     return;
   }
+  const std::string stem = temp_stem(name);
   while (const dirent* entry = ::readdir(stream)) {
-    const auto pid = temp_owner(entry->d_name, name);
+    const auto pid = temp_owner(entry->d_name, stem);
     // Our own name is left to `create_temp`; a live process here may be writing still.
     if (!pid || *pid == ::getpid() || process_alive(*pid)) continue;
     if (stale_leftover(dir.fd.get(), entry->d_name)) {
@@ -605,11 +625,11 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
                                             std::string_view shown) {
   remove_stale_in(dir, name);
   const std::string temp = temp_name(name);
-  const LiveTemp live;
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
   // others on its way.
   auto file = create_temp(dir, temp, like ? 0600 : 0666);
   if (!file) return std::unexpected(file.error());
+  const LiveTemp live;
   const auto fail = [&](FsError error) {
     static_cast<void>(::unlinkat(dir.fd.get(), temp.c_str(), 0));
     return std::unexpected(std::move(error));
@@ -828,8 +848,12 @@ std::expected<void, FsError> create_unlinked_file(std::string_view path, std::st
   if (!dir) return std::unexpected(dir.error());
   auto file = create_temp(*dir, place->second, 0666);
   if (!file) return std::unexpected(file.error());
-  // The directory is closed on return: from now on the file is known by its path.
-  remember_temp(AT_FDCWD, *owned);
+  {
+    // The directory is closed on return: from now on the file is known by its path.
+    const EndingSignalsHeld held;
+    forget_temp();
+    remember_temp(AT_FDCWD, *owned);
+  }
   auto done = write_all(file->get(), bytes);
   if (done) done = file->close();
   if (!done) {
