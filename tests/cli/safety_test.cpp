@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -161,7 +162,14 @@ TEST_F(Safety, ASignalledPushLeavesNoTemporaryFile) {
       const pid_t pid = sandbox.start({"use", "dusk", "--to", "kitty", "--no-reload"});
       alignas(inotify_event) char events[4096];
       bool created = false;
+      int status = 0;
+      // A push that ends without writing must not leave the test waiting for ever.
       while (!created) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+          ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the push ended without writing";
+          continue;
+        }
         const ssize_t n = ::read(watch, events, sizeof events);
         ASSERT_GT(n, 0);
         for (ssize_t at = 0; at < n;) {
@@ -171,7 +179,6 @@ TEST_F(Safety, ASignalledPushLeavesNoTemporaryFile) {
         }
       }
       ::kill(pid, SIGSTOP);
-      int status = 0;
       while (::waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
       }
       ::close(watch);
