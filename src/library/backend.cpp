@@ -2,8 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +15,8 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -161,16 +167,272 @@ std::expected<void, FsError> sync_fd(int fd) {
   return {};
 }
 
-// Owner and group first: changing them clears the set-id bits, which the mode then restores.
-// Each is best effort: only root may give a file away, and a user may pick only own groups.
-void take_ownership(int fd, const Ownership& like) {
+// ---- What a replacing file takes over
+
+constexpr std::string_view ACCESS_ACL = "system.posix_acl_access";
+
+// The attributes a replacing file carries over: the access ACL, which is the file's permissions,
+// and the user's own `user.` attributes. Others belong to the system (security labels, which the
+// system gives a new file itself) or need privileges.
+bool carried(std::string_view name) {
+  return name == ACCESS_ACL || name.starts_with("user.");
+}
+
+// The group's access in a mode for an access ACL that cannot be carried over: the owning group's
+// own entry within the mask. With an ACL the mode's group bits are the mask, which may grant the
+// group more (a named user's write access, say) than it has.
+mode_t group_bits_without_acl(mode_t mode, std::string_view acl) {
+  // The stored form: a 4-byte version, then entries of a 2-byte tag, 2-byte permissions and a
+  // 4-byte id, all little-endian.
+  constexpr std::uint16_t GROUP_OBJ = 0x04, MASK = 0x10;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) |
+                                 static_cast<unsigned char>(acl[at + 1]) << 8);
+  };
+  unsigned group = 0, mask = 07;
+  for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    if (u16(at) == GROUP_OBJ) group = u16(at + 2) & 07;
+    if (u16(at) == MASK) mask = u16(at + 2) & 07;
+  }
+  return static_cast<mode_t>((mode & ~mode_t{070}) | ((group & mask) << 3));
+}
+
+// Where a file's attributes are read: the file opened for reading, or a file the process may not
+// read through its descriptor's name under /proc (the attribute calls take no bare O_PATH
+// descriptor).
+struct AttributeSource {
+  int fd;
+  std::string proc;
+  ssize_t list(char* into, std::size_t size) const {
+    return proc.empty() ? ::flistxattr(fd, into, size) : ::listxattr(proc.c_str(), into, size);
+  }
+  ssize_t get(const char* name, char* into, std::size_t size) const {
+    return proc.empty() ? ::fgetxattr(fd, name, into, size)
+                        : ::getxattr(proc.c_str(), name, into, size);
+  }
+};
+
+// A list of a size asked for first; the list may grow in between, and is then asked for again.
+template <class Call>
+std::optional<std::string> sized(Call call) {
+  for (int tries = 0; tries < 4; ++tries) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return out;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<Attribute> attributes_of(const AttributeSource& source) {
+  std::vector<Attribute> out;
+  const auto names = sized([&](char* into, std::size_t size) { return source.list(into, size); });
+  if (!names) return out;
+  for (std::size_t at = 0; at < names->size();) {
+    const std::size_t end = names->find('\0', at);
+    const std::string name = names->substr(at, end - at);
+    at = end == std::string::npos ? names->size() : end + 1;
+    if (!carried(name)) continue;
+    auto value =
+        sized([&](char* into, std::size_t size) { return source.get(name.c_str(), into, size); });
+    if (value) out.push_back(Attribute{name, std::move(*value)});
+  }
+  return out;
+}
+
+// The carried attributes of the file at `name` in the directory, when it is still the file
+// `st` describes; none where the file system keeps none.
+std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st) {
+  const auto open_as = [&](int mode) {
+    int fd;
+    do {
+      fd = ::openat(dir, name.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  bool readable = true;
+  int fd = open_as(O_RDONLY);
+  if (fd < 0) {
+    readable = false;
+    fd = open_as(O_PATH);
+  }
+  if (fd < 0) return {};
+  const Fd guard(fd);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) return {};
+  return attributes_of(
+      AttributeSource{fd, readable ? std::string() : fmt::format("/proc/self/fd/{}", fd)});
+}
+
+// Owner and group first, as changing them clears the set-id bits; then the attributes, as setting
+// an ACL may clear the set-group-ID bit; then the mode, which with an ACL carried over matches
+// it. Owner and group are best effort: only root may give a file away, and a user may pick only
+// own groups. A set-id bit is kept only with the owner or group it stands for. Called once the
+// bytes are written, since a write by an unprivileged process clears the set-id bits too.
+std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
   const uid_t uid = like.uid ? static_cast<uid_t>(*like.uid) : static_cast<uid_t>(-1);
   const gid_t gid = like.gid ? static_cast<gid_t>(*like.gid) : static_cast<gid_t>(-1);
   if ((like.uid || like.gid) && ::fchown(fd, uid, gid) != 0 && like.gid) {
     static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), gid));
   }
-  static_cast<void>(::fchmod(fd, static_cast<mode_t>(like.mode & 07777)));
+  auto mode = static_cast<mode_t>(like.mode & 07777);
+  std::optional<OwnerChange> change;
+  if (struct stat st{}; (like.uid || like.gid) && ::fstat(fd, &st) == 0) {
+    const bool owner_kept = !like.uid || st.st_uid == *like.uid;
+    const bool group_kept = !like.gid || st.st_gid == *like.gid;
+    if (!owner_kept) mode &= ~mode_t{S_ISUID};
+    if (!group_kept) mode &= ~mode_t{S_ISGID};
+    if (!owner_kept || !group_kept) {
+      change = OwnerChange{like.uid.value_or(st.st_uid), static_cast<unsigned>(st.st_uid),
+                           like.gid.value_or(st.st_gid), static_cast<unsigned>(st.st_gid),
+                           static_cast<unsigned>((like.mode & ~mode) & 06000)};
+    }
+  }
+  for (const Attribute& attribute : like.attributes) {
+    const bool set = ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
+                                 attribute.value.size(), 0) == 0;
+    if (!set && attribute.name == ACCESS_ACL) mode = group_bits_without_acl(mode, attribute.value);
+  }
+  static_cast<void>(::fchmod(fd, mode));
+  return change;
 }
+
+// A user or group by name, else by number.
+std::string user_name(unsigned uid) {
+  char buffer[4096];
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) == 0 &&
+      found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string group_name(unsigned gid) {
+  char buffer[4096];
+  group entry{};
+  group* found = nullptr;
+  if (::getgrgid_r(static_cast<gid_t>(gid), &entry, buffer, sizeof buffer, &found) == 0 &&
+      found != nullptr) {
+    return found->gr_name;
+  }
+  return std::to_string(gid);
+}
+
+// ---- The live temporary files, removed when a signal ends the process
+
+// The signals that end the process by default when asked from outside.
+constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+
+// A temporary file being written: a name in a directory still open, or a path (AT_FDCWD). Only
+// the flag is atomic, as the handler reads it; the place is written while the flag is down.
+struct LiveSlot {
+  std::atomic<bool> set{false};
+  int dir = AT_FDCWD;
+  char name[PATH_MAX + 1] = {};
+};
+
+// One write may run inside another: an exported Ghostty theme file is coloured in its temporary
+// file by a rewrite of its own. Deeper writes are counted but not recorded.
+std::array<LiveSlot, 2> live_slots;
+std::size_t live_depth = 0;
+std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
+std::array<bool, ENDING_SIGNALS.size()> handled{};
+
+// Only async-signal-safe calls: the files go, then the signal is raised again under the action
+// that stood before, which ends the process as the sender meant (the terminal session's own
+// handler, or the default).
+extern "C" void remove_live_temps(int signal) {
+  for (LiveSlot& slot : live_slots) {
+    if (slot.set.exchange(false)) static_cast<void>(::unlinkat(slot.dir, slot.name, 0));
+  }
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &previous_actions[i], nullptr);
+  }
+  ::raise(signal);
+}
+
+// The ending signals held back while a temporary file is made and recorded, so that none
+// falls between the two, nor while the record changes.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : ENDING_SIGNALS)
+      sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// Catches the ending signals that the process does not ignore.
+void catch_ending_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_live_temps;
+  sigemptyset(&action.sa_mask);
+  // Not deferred: the signal raised again inside the handler reaches the earlier action at once.
+  action.sa_flags = SA_NODEFER | SA_RESTART;
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    struct sigaction current {};
+    if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    handled[i] = ::sigaction(ENDING_SIGNALS[i], &action, &previous_actions[i]) == 0;
+  }
+}
+
+// The actions that stood before come back, unless someone has put another in place of ours.
+void release_ending_signals() {
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    if (!std::exchange(handled[i], false)) continue;
+    struct sigaction current {};
+    if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) == 0 &&
+        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == remove_live_temps) {
+      ::sigaction(ENDING_SIGNALS[i], &previous_actions[i], nullptr);
+    }
+  }
+}
+
+// Records a temporary file just made, inside any recorded before (`forget_temp` undoes the last).
+void remember_temp(int dir, std::string_view name) {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) catch_ending_signals();
+  const std::size_t depth = live_depth++;
+  if (depth >= live_slots.size() || name.size() > PATH_MAX) return;
+  LiveSlot& slot = live_slots[depth];
+  std::copy(name.begin(), name.end(), slot.name);
+  slot.name[name.size()] = '\0';
+  slot.dir = dir;
+  slot.set = true;
+}
+
+// The last temporary file recorded is gone or renamed.
+void forget_temp() {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) return;
+  const std::size_t depth = --live_depth;
+  if (depth < live_slots.size()) live_slots[depth].set = false;
+  if (live_depth == 0) release_ending_signals();
+}
+
+// Forgets the temporary file that `create_temp` recorded, on every way out of a write.
+struct LiveTemp {
+  LiveTemp() = default;
+  LiveTemp(const LiveTemp&) = delete;
+  LiveTemp& operator=(const LiveTemp&) = delete;
+  ~LiveTemp() { forget_temp(); }
+};
 
 FileId id_of(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -251,13 +513,18 @@ bool stale_leftover(int dir, const char* name) {
 
 // The temporary file, made new: a name that stands already is never opened, as another user may
 // have planted it to receive the bytes; only this user's own stale leftover is removed, once.
+// The file made is recorded as live from the moment it exists, until `forget_temp`.
 std::expected<Fd, FsError> create_temp(const OpenDir& dir, const std::string& temp, mode_t mode) {
   for (bool retried = false;; retried = true) {
     int fd;
-    do {
-      fd = ::openat(dir.fd.get(), temp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    {
+      const EndingSignalsHeld held;
+      do {
+        fd = ::openat(dir.fd.get(), temp.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) remember_temp(dir.fd.get(), temp);
+    }
     if (fd >= 0) return Fd(fd);
     const int err = errno;
     if (err != EEXIST) return std::unexpected(system_error(err));
@@ -270,24 +537,49 @@ std::expected<Fd, FsError> create_temp(const OpenDir& dir, const std::string& te
   }
 }
 
-// The temporary name of a file: its name, ".", the process id, ".tmp". Of a name alone it is the
-// name in the same directory.
-std::string temp_name(std::string_view name) {
-  return fmt::format("{}.{}.tmp", name, ::getpid());
+constexpr std::string_view TEMP_SUFFIX = ".tmp";
+// The kernel never hands out a process id above 2^22, which has 7 digits.
+constexpr long PID_LIMIT = 1L << 22;
+constexpr std::size_t PID_DIGITS = 7;
+
+// 64-bit FNV-1a: a hash that stays the same from run to run, as a leftover must be recognised
+// by a later process.
+std::uint64_t name_hash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
 }
 
-// "<name>.<pid>.tmp" as `temp_name` writes it for some process: that pid, else nothing.
-std::optional<pid_t> temp_owner(std::string_view entry, std::string_view name) {
-  constexpr std::string_view SUFFIX = ".tmp";
-  // The kernel never hands out a process id above 2^22.
-  constexpr long PID_LIMIT = 1L << 22;
-  if (!entry.starts_with(name) || !entry.ends_with(SUFFIX) ||
-      entry.size() < name.size() + 1 + SUFFIX.size() + 1 || entry[name.size()] != '.') {
+// What a file's temporary names hold before ".<pid>.tmp": the name itself when the longest such
+// name fits within NAME_MAX, else the name's first bytes (whole UTF-8 characters), "~" and the
+// hash of the whole name in 16 hex digits. The one rule for writing and recognising them.
+std::string temp_stem(std::string_view name) {
+  constexpr std::size_t ROOM = NAME_MAX - 1 - PID_DIGITS - TEMP_SUFFIX.size();
+  if (name.size() <= ROOM) return std::string(name);
+  std::size_t keep = ROOM - 1 - 16;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;
+  return fmt::format("{}~{:016x}", name.substr(0, keep), name_hash(name));
+}
+
+// The temporary name of a file: its stem, ".", the process id, ".tmp".
+std::string temp_name(std::string_view name) {
+  return fmt::format("{}.{}{}", temp_stem(name), ::getpid(), TEMP_SUFFIX);
+}
+
+// "<stem>.<pid>.tmp" as `temp_name` writes it, for the stem of a file, in some process: that
+// pid, else nothing.
+std::optional<pid_t> temp_owner(std::string_view entry, std::string_view stem) {
+  if (!entry.starts_with(stem) || !entry.ends_with(TEMP_SUFFIX) ||
+      entry.size() < stem.size() + 1 + TEMP_SUFFIX.size() + 1 || entry[stem.size()] != '.') {
     return std::nullopt;
   }
   const std::string_view digits =
-      entry.substr(name.size() + 1, entry.size() - name.size() - 1 - SUFFIX.size());
-  if (digits.size() > 7 || digits.front() == '0' ||
+      entry.substr(stem.size() + 1, entry.size() - stem.size() - 1 - TEMP_SUFFIX.size());
+  if (digits.size() > PID_DIGITS || digits.front() == '0' ||
       !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
@@ -310,8 +602,9 @@ void remove_stale_in(const OpenDir& dir, std::string_view name) {
     ::close(fd);
     return;
   }
+  const std::string stem = temp_stem(name);
   while (const dirent* entry = ::readdir(stream)) {
-    const auto pid = temp_owner(entry->d_name, name);
+    const auto pid = temp_owner(entry->d_name, stem);
     // Our own name is left to `create_temp`; a live process here may be writing still.
     if (!pid || *pid == ::getpid() || process_alive(*pid)) continue;
     if (stale_leftover(dir.fd.get(), entry->d_name)) {
@@ -323,24 +616,26 @@ void remove_stale_in(const OpenDir& dir, std::string_view name) {
 
 // Writes the bytes to a new temporary file in the directory and renames it onto `name`. With
 // `still`, the file at the name must be that file right before the rename, or nothing is written.
-// The identity of the new file, or the failure; the temporary file never outlives a failure.
-std::expected<FileId, FsError> replace_in(const OpenDir& dir, const std::string& name,
-                                          std::string_view bytes,
-                                          const std::optional<Ownership>& like,
-                                          const std::optional<FileId>& still,
-                                          std::string_view shown) {
+// The new file, or the failure; the temporary file never outlives a failure, nor a signal that
+// ends the process.
+std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
+                                            std::string_view bytes,
+                                            const std::optional<Ownership>& like,
+                                            const std::optional<FileId>& still,
+                                            std::string_view shown) {
   remove_stale_in(dir, name);
   const std::string temp = temp_name(name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
   // others on its way.
   auto file = create_temp(dir, temp, like ? 0600 : 0666);
   if (!file) return std::unexpected(file.error());
+  const LiveTemp live;
   const auto fail = [&](FsError error) {
     static_cast<void>(::unlinkat(dir.fd.get(), temp.c_str(), 0));
     return std::unexpected(std::move(error));
   };
-  if (like) take_ownership(file->get(), *like);
   if (auto done = write_all(file->get(), bytes); !done) return fail(done.error());
+  const std::optional<OwnerChange> change = like ? take_over(file->get(), *like) : std::nullopt;
   if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
   const auto written = fd_stat(file->get());
   if (!written) return fail(written.error());
@@ -358,7 +653,7 @@ std::expected<FileId, FsError> replace_in(const OpenDir& dir, const std::string&
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
-  return id_of(*written);
+  return Replaced{id_of(*written), change};
 }
 
 // The last component of a path and its directory, or nothing when the path names no file.
@@ -398,8 +693,8 @@ std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::strin
 
 // The file a link names is replaced, not the link: a configuration kept elsewhere and linked into
 // place stays linked. Every step after the resolution works in the directory it names.
-std::expected<FileId, FsError> rewrite_resolved(std::string_view path, std::string_view bytes,
-                                                const std::optional<FileId>& read) {
+std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::string_view bytes,
+                                                  const std::optional<FileId>& read) {
   const auto owned = c_path(path);
   if (!owned) return std::unexpected(owned.error());
   const auto real = resolve_once(*owned, read.has_value());
@@ -418,8 +713,9 @@ std::expected<FileId, FsError> rewrite_resolved(std::string_view path, std::stri
   if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
     return std::unexpected(system_error(errno));
   }
-  return replace_in(*dir, place->second, bytes, Ownership{st->st_mode, st->st_uid, st->st_gid},
-                    id_of(*st), path);
+  const Ownership like{st->st_mode, st->st_uid, st->st_gid,
+                       carried_attributes(dir->fd.get(), place->second, *st)};
+  return replace_in(*dir, place->second, bytes, like, id_of(*st), path);
 }
 
 // The table's record of a format word, none for any other word.
@@ -481,7 +777,38 @@ std::string write_failure(std::string_view path, const FsError& error) {
 }
 
 std::string temp_path(std::string_view target) {
-  return temp_name(target);
+  const std::size_t slash = target.rfind('/');
+  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(target.substr(0, name)) + temp_name(target.substr(name));
+}
+
+std::string owner_change_line(std::string_view path, const OwnerChange& change) {
+  const bool owner = change.old_uid != change.new_uid;
+  const bool group = change.old_gid != change.new_gid;
+  std::string line;
+  if (owner && group) {
+    line = fmt::format(
+        "{}: owner {} and group {} could not be kept - the file now belongs to {} "
+        "and group {}",
+        path, user_name(change.old_uid), group_name(change.old_gid), user_name(change.new_uid),
+        group_name(change.new_gid));
+  } else if (owner) {
+    line = fmt::format("{}: owner {} could not be kept - the file now belongs to {}", path,
+                       user_name(change.old_uid), user_name(change.new_uid));
+  } else {
+    line = fmt::format("{}: group {} could not be kept - the file now belongs to group {}", path,
+                       group_name(change.old_gid), group_name(change.new_gid));
+  }
+  const bool uid_bit = (change.dropped_bits & S_ISUID) != 0;
+  const bool gid_bit = (change.dropped_bits & S_ISGID) != 0;
+  if (uid_bit && gid_bit) {
+    line += ", without its set-user-ID and set-group-ID bits";
+  } else if (uid_bit) {
+    line += ", without its set-user-ID bit";
+  } else if (gid_bit) {
+    line += ", without its set-group-ID bit";
+  }
+  return line;
 }
 
 std::expected<void, FsError> atomic_replace(std::string_view target, std::string_view bytes,
@@ -503,8 +830,8 @@ std::expected<void, FsError> rewrite_file(std::string_view path, std::string_vie
   return {};
 }
 
-std::expected<FileId, FsError> rewrite_same_file(std::string_view path, std::string_view bytes,
-                                                 const FileId& read) {
+std::expected<Replaced, FsError> rewrite_same_file(std::string_view path, std::string_view bytes,
+                                                   const FileId& read) {
   return rewrite_resolved(path, bytes, read);
 }
 
@@ -521,9 +848,18 @@ std::expected<void, FsError> create_unlinked_file(std::string_view path, std::st
   if (!dir) return std::unexpected(dir.error());
   auto file = create_temp(*dir, place->second, 0666);
   if (!file) return std::unexpected(file.error());
+  {
+    // The directory is closed on return: from now on the file is known by its path.
+    const EndingSignalsHeld held;
+    forget_temp();
+    remember_temp(AT_FDCWD, *owned);
+  }
   auto done = write_all(file->get(), bytes);
   if (done) done = file->close();
-  if (!done) static_cast<void>(::unlinkat(dir->fd.get(), place->second.c_str(), 0));
+  if (!done) {
+    static_cast<void>(::unlinkat(dir->fd.get(), place->second.c_str(), 0));
+    forget_temp();
+  }
   return done;
 }
 
@@ -539,8 +875,14 @@ std::expected<void, FsError> commit_file(std::string_view temp, std::string_view
     if (auto synced = sync_fd(guard.get()); !synced) return synced;
   }
   if (::rename(from->c_str(), to->c_str()) != 0) return std::unexpected(system_error(errno));
+  forget_temp();
   sync_dir(dir_of(*to));
   return {};
+}
+
+void discard_temp(std::string_view temp) {
+  if (const auto owned = c_path(temp)) static_cast<void>(::unlink(owned->c_str()));
+  forget_temp();
 }
 
 void remove_stale_temps(std::string_view target) {
@@ -558,7 +900,7 @@ std::expected<void, FsError> copy_file(std::string_view from, std::string_view t
   const auto bytes = read_file(from);
   if (!bytes) return std::unexpected(bytes.error());
   if (!has_mode) return atomic_replace(to, *bytes);
-  return atomic_replace(to, *bytes, Ownership{mode, std::nullopt, std::nullopt});
+  return atomic_replace(to, *bytes, Ownership{.mode = mode});
 }
 
 std::expected<void, FsError> create_dirs(std::string_view path) {

@@ -65,7 +65,10 @@ inline constexpr std::errc CHANGED = std::errc::operation_canceled;
 // stands, else "{path}: {reason}".
 std::string write_failure(std::string_view path, const format::FsError& error);
 
-// The temporary file of an atomic write: the target, ".", the process id, ".tmp".
+// The temporary file of an atomic write: the target, ".", the process id, ".tmp". A file name too
+// long to take that suffix within the system's limit on a name (NAME_MAX) is shortened first to
+// its first bytes, "~" and a hash of the whole name, so that the temporary name still tells
+// which file it belongs to.
 std::string temp_path(std::string_view target);
 
 // A write takes seconds, so a temporary file untouched for this long belongs to no write still
@@ -73,12 +76,43 @@ std::string temp_path(std::string_view target);
 // directory), whose process ids say nothing here.
 inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
 
+// An extended attribute of a file: its full name ("user.origin", "system.posix_acl_access") and
+// its value as the system stores it.
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
 // What a replacing file takes over from the file it replaces; an absent owner or group is left
-// as the process creates it.
+// as the process creates it. The attributes are the access ACL and the `user.` attributes.
 struct Ownership {
   unsigned mode = 0;
-  std::optional<unsigned> uid;
-  std::optional<unsigned> gid;
+  std::optional<unsigned> uid = {};
+  std::optional<unsigned> gid = {};
+  std::vector<Attribute> attributes = {};
+};
+
+// An owner or group that a replacing file could not keep (only root may give a file away, and a
+// user may choose only among own groups), and what it has instead. A set-user-ID or set-group-ID
+// bit goes with the owner or group that it stood for.
+struct OwnerChange {
+  unsigned old_uid = 0;
+  unsigned new_uid = 0;
+  unsigned old_gid = 0;
+  unsigned new_gid = 0;
+  // The set-id bits (04000, 02000) that the old file had and the new one has not.
+  unsigned dropped_bits = 0;
+};
+
+// "{path}: owner {old} could not be kept - the file now belongs to {new}", for the group
+// likewise, with the dropped set-id bits named; users and groups by name where they have one.
+std::string owner_change_line(std::string_view path, const OwnerChange& change);
+
+// A file put in another's place: its identity, for a later rewrite of the same path, and the
+// owner or group it could not keep.
+struct Replaced {
+  FileId id;
+  std::optional<OwnerChange> owner_change;
 };
 
 // Puts `bytes` at `target` so that, whenever the process or the machine stops, the target holds
@@ -90,7 +124,10 @@ struct Ownership {
 // umask; with it, the temporary file is private until it has taken the mode, owner and group
 // (each as far as the process may). On failure the temporary file is removed and the target is
 // untouched. The target's own stale temporary files go first (`remove_stale_temps`). The
-// directory must exist.
+// directory must exist. The mode is set once the bytes are written, as a write clears set-id
+// bits, and an ACL never widens the group's access: with one, the mode's group bits are its mask.
+// A signal that ends the process by default (SIGINT, SIGTERM, SIGHUP) removes the temporary file
+// first.
 std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                                     const std::optional<Ownership>& like = {});
 
@@ -100,16 +137,17 @@ std::expected<void, format::FsError> atomic_replace(std::string_view target, std
 // {path}"). The directory is opened along the resolved path without following any link, and the
 // file replaced is the one found there then, checked again right before the rename (else
 // `CHANGED`). The new file keeps the old one's permission bits, owner and group where the process
-// may set them. A file the process may not write is refused as before. Other hard links to the
-// file keep the old contents: atomicity wins over shared links.
+// may set them, its access ACL and its `user.` attributes. A file the process may not write is
+// refused as before. Other hard links to the file keep the old contents: atomicity wins over
+// shared links.
 std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
 
 // `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file
 // (as resolved, or right before the rename), nothing is written and the error is `CHANGED`. Gives
-// the new file's identity, for a later rewrite of the same path.
-std::expected<FileId, format::FsError> rewrite_same_file(std::string_view path,
-                                                         std::string_view bytes,
-                                                         const FileId& read);
+// the new file's identity and the owner or group it could not keep.
+std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
+                                                           std::string_view bytes,
+                                                           const FileId& read);
 
 // Creates the file (mode 0666 before the umask) or empties it, then writes the bytes; a FIFO or
 // device standing at the name is refused, not opened for writing.
@@ -118,12 +156,16 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 // Creates a new file with the bytes (mode 0666 before the umask), for temporary files, whose
 // predictable names another process could have planted: whatever stands at the name (a link, a
 // file of another user) is never opened and fails the call, except this user's own stale
-// leftover, which is removed first.
+// leftover, which is removed first. Until `commit_file` or `discard_temp`, a signal that ends the
+// process removes the file first.
 std::expected<void, format::FsError> create_unlinked_file(std::string_view path,
                                                           std::string_view bytes);
 
 // Syncs a written temporary file, renames it onto the target and syncs the directory.
 std::expected<void, format::FsError> commit_file(std::string_view temp, std::string_view target);
+
+// Removes a temporary file of `create_unlinked_file` that is not to be committed.
+void discard_temp(std::string_view temp);
 
 // Removes what killed writes of `target` left beside it: regular files of this user named
 // exactly as `temp_path` names the target's temporary files, for any other process id that no

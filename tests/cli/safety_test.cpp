@@ -1,15 +1,20 @@
-// The user's files under faults, through the real binary: runs killed mid-write, two runs at
-// once, FIFOs and devices in the library, unreadable themes and configurations, a stale
-// KITTY_PID, and import origins that hold quotes.
+// The user's files under faults, through the real binary: runs killed or signalled mid-write, two
+// runs at once, FIFOs and devices in the library, unreadable themes and configurations, files of
+// other owners pushed by an unprivileged user, a stale KITTY_PID, and import origins that hold
+// quotes.
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -130,6 +135,79 @@ TEST_F(Safety, AKilledPushLeavesTheOldOrTheNewConfiguration) {
   ASSERT_EQ(sandbox.run(args).status, 0);
   EXPECT_EQ(file(KITTY), new_text);
   EXPECT_EQ(temps_in(sandbox.dir() / "home/.config/kitty"), std::vector<std::string>{});
+}
+
+// A signal that ends a push while its temporary file is being written leaves the configuration
+// as it was and no temporary file. Each push is stopped the moment its temporary file appears,
+// so that the signal surely falls inside the write.
+TEST_F(Safety, ASignalledPushLeavesNoTemporaryFile) {
+  const std::string old_text = large_kitty(20 << 20);
+  const fs::path kitty_dir = sandbox.dir() / "home/.config/kitty";
+  // The signals' default actions, whatever the test runner left ignored, for the pushes to take.
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, SIGNALS.size()> before{};
+  for (std::size_t i = 0; i < SIGNALS.size(); ++i)
+    ::sigaction(SIGNALS[i], &defaults, &before[i]);
+
+  for (const int signal : SIGNALS) {
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+      sandbox.dir().write(KITTY, old_text);
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, kitty_dir.c_str(), IN_CREATE), 0);
+      const pid_t pid = sandbox.start({"use", "dusk", "--to", "kitty", "--no-reload"});
+      alignas(inotify_event) char events[4096];
+      bool created = false;
+      int status = 0;
+      // A push that ends without writing must not leave the test waiting for ever.
+      while (!created) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+          ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the push ended without writing";
+          continue;
+        }
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if (event->len > 0 && std::string(event->name).ends_with(".tmp")) created = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+      ::kill(pid, SIGSTOP);
+      while (::waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+      }
+      ::close(watch);
+      // Stopped after the write had ended already: no signal would fall inside it; again.
+      caught = WIFSTOPPED(status) && !temps_in(kitty_dir).empty();
+      if (caught) ::kill(pid, signal);
+      ::kill(pid, SIGCONT);
+      if (WIFSTOPPED(status)) status = wait_status(pid);
+      if (!caught) continue;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+          << strsignal(signal) << ": status " << status;
+      EXPECT_EQ(temps_in(kitty_dir), std::vector<std::string>{}) << strsignal(signal);
+      EXPECT_TRUE(file(KITTY) == old_text) << strsignal(signal) << ": the configuration changed";
+    }
+    EXPECT_TRUE(caught) << strsignal(signal) << ": no push was stopped inside its write";
+  }
+  for (std::size_t i = 0; i < SIGNALS.size(); ++i)
+    ::sigaction(SIGNALS[i], &before[i], nullptr);
+}
+
+// A configuration name too long to take ".<pid>.tmp" within the system's limit is pushed all the
+// same.
+TEST_F(Safety, AConfigurationWithALongNameIsPushed) {
+  const std::string config = "configs/" + std::string(246, 'k') + ".conf";
+  sandbox.dir().write(config, large_kitty(0));
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--config", config});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(file(config), large_kitty(0));
+  EXPECT_EQ(temps_in(sandbox.dir() / "configs"), std::vector<std::string>{});
 }
 
 // Only the written file's own leftovers go, and only old ones: the user's files that look alike
@@ -310,6 +388,64 @@ TEST_F(Unprivileged, UnreadableConfigurationsAndLibrariesNameTheCause) {
   EXPECT_EQ(listed.err,
             "tintra: " + path(THEMES).substr(0, path(THEMES).size() - 1) + ": Permission denied\n");
   EXPECT_EQ(listed.out, "");
+}
+
+// An unprivileged user's push keeps the set-id bits of the user's own file, and says so when a
+// file that the user may write but does not own, or whose group the user is not in, cannot keep
+// its owner or group; a set-id bit goes with the owner or group it stood for.
+TEST_F(Unprivileged, SetIdBitsStayAndALostOwnerOrGroupIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to other owners";
+  const passwd* nobody = ::getpwnam("nobody");
+  const std::string user = nobody->pw_name;
+  const std::string root_group = ::getgrgid(0)->gr_name;
+  const std::string own_group = ::getgrgid(nobody->pw_gid)->gr_name;
+  struct Case {
+    const char* label;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    mode_t after_mode;
+    uid_t after_uid;
+    gid_t after_gid;
+    std::string line;
+  } cases[] = {
+      {"the user's own", nobody->pw_uid, nobody->pw_gid, 06755, 06755, nobody->pw_uid,
+       nobody->pw_gid, ""},
+      {"root's, group-writable", 0, nobody->pw_gid, 04664, 0664, nobody->pw_uid, nobody->pw_gid,
+       "owner root could not be kept - the file now belongs to " + user +
+           ", without its set-user-ID bit"},
+      {"in a group the user is not in", nobody->pw_uid, 0, 02646, 0646, nobody->pw_uid,
+       nobody->pw_gid,
+       "group " + root_group + " could not be kept - the file now belongs to group " + own_group +
+           ", without its set-group-ID bit"},
+      {"root's in root's group, writable by all", 0, 0, 0666, 0666, nobody->pw_uid, nobody->pw_gid,
+       "owner root and group " + root_group + " could not be kept - the file now belongs to " +
+           user + " and group " + own_group},
+  };
+  // The user's own directory, as every configuration directory is.
+  sandbox.dir().write(KITTY, "");
+  const std::string kitty_dir = path("home/.config/kitty");
+  ASSERT_EQ(::chown(kitty_dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  for (const Case& c : cases) {
+    sandbox.dir().write(KITTY, large_kitty(0));
+    ASSERT_EQ(::chown(path(KITTY).c_str(), c.uid, c.gid), 0) << c.label;
+    ASSERT_EQ(::chmod(path(KITTY).c_str(), c.mode), 0) << c.label;
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+
+    EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+    EXPECT_NE(file(KITTY), large_kitty(0)) << c.label;
+    struct stat st {};
+    ASSERT_EQ(::stat(path(KITTY).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after_mode) << c.label;
+    EXPECT_EQ(st.st_uid, c.after_uid) << c.label;
+    EXPECT_EQ(st.st_gid, c.after_gid) << c.label;
+    const std::string pushed = "tintra: kitty: pushed to " + path(KITTY) + "\n";
+    const std::string expected =
+        c.line.empty() ? pushed : pushed + "tintra: kitty: " + path(KITTY) + ": " + c.line + "\n";
+    EXPECT_NE(r.err.find(expected), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_EQ(r.err.find("could not be kept") != std::string::npos, !c.line.empty()) << c.label;
+  }
 }
 
 // A KITTY_PID left over from a closed kitty may name any process by now.

@@ -5,18 +5,25 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +149,101 @@ TEST(RewriteFile, KeepsLinkModeAndOwnerAndLeavesOnlyTheFile) {
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
   EXPECT_EQ(entries(dir / "dotfiles"), std::vector<std::string>{"kitty.conf"});
+}
+
+// An access ACL as the system stores it: a version, then (tag, permissions, id) entries.
+std::string stored_acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string out;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return out;
+}
+
+std::optional<std::string> attribute(const fs::path& path, const char* name) {
+  char value[4096];
+  const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(n));
+}
+
+// A 640 configuration that another user may write through an ACL entry: with the ACL, the
+// mode's group bits are the ACL's mask, so a new file given the mode alone would let the group
+// write it, and the other user could not.
+TEST(RewriteFile, KeepsTheAccessAclAndUserAttributes) {
+  TempDir dir;
+  const auto file = dir.write("kitty.conf", "old\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_USER = 4242;
+  const std::string acl = stored_acl({{0x01, 6, NO_ID},
+                                      {0x02, 6, OTHER_USER},
+                                      {0x04, 4, NO_ID},
+                                      {0x10, 6, NO_ID},
+                                      {0x20, 0, NO_ID}});
+  if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system under " << dir.str()
+                 << " keeps no ACLs: " << std::strerror(errno);
+  }
+  if (::setxattr(file.c_str(), "user.origin", "dotfiles", 8, 0) != 0) {
+    GTEST_SKIP() << "the file system under " << dir.str()
+                 << " keeps no user attributes: " << std::strerror(errno);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  ASSERT_EQ(before.st_mode & 07777, 0660u) << "the mask stands in the group bits";
+  const auto acl_before = attribute(file, "system.posix_acl_access");
+  ASSERT_TRUE(acl_before.has_value());
+
+  ASSERT_TRUE(rewrite_file(file.string(), "new\n").has_value());
+
+  EXPECT_EQ(testing::read_file(file), "new\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl_before)
+      << "the other user's entry and the group's read-only access stay";
+  EXPECT_EQ(attribute(file, "user.origin"), std::optional<std::string>("dotfiles"));
+}
+
+// A name too long to take ".<pid>.tmp" within NAME_MAX is still written, through a shorter
+// temporary name that its clean-up knows as its own and no other file's.
+TEST(TemporaryFile, ALongNameIsWrittenAndItsLeftoversKnown) {
+  TempDir dir;
+  const std::string name = std::string(245, 'k') + ".conf";
+  const std::string sibling = std::string(245, 'k') + ".cong";
+  const auto file = dir.write(name, "old\n");
+  dir.write(sibling, "old\n");
+  const auto leftover_of = [&](const std::string& of) {
+    std::string temp = fs::path(temp_path((dir / of).string())).filename().string();
+    EXPECT_LE(temp.size(), std::size_t{NAME_MAX}) << of;
+    const std::string own = "." + std::to_string(::getpid()) + ".tmp";
+    EXPECT_TRUE(temp.ends_with(own)) << temp;
+    temp.replace(temp.size() - own.size(), own.size(), "." + std::to_string(dead_pid()) + ".tmp");
+    dir.write(temp, "half a file");
+    age(dir / temp, LONG_AGO);
+    return temp;
+  };
+  const std::string own = leftover_of(name);
+  const std::string others = leftover_of(sibling);
+  ASSERT_NE(own, others);
+
+  const auto written = rewrite_file(file.string(), "new\n");
+
+  ASSERT_TRUE(written.has_value()) << written.error().message;
+  EXPECT_EQ(testing::read_file(file), "new\n");
+  std::vector<std::string> left{others, name, sibling};
+  std::ranges::sort(left);
+  EXPECT_EQ(entries(dir.path()), left);
+  // A normal name keeps the plain form.
+  EXPECT_EQ(temp_path("/d/kitty.conf"), "/d/kitty.conf." + std::to_string(::getpid()) + ".tmp");
 }
 
 TEST(RewriteFile, ChoosesAtomicityOverHardLinks) {
@@ -276,9 +378,9 @@ TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
   const auto written = rewrite_same_file(scene.config.string(), "color0 #ffffff\n", read->id);
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(testing::read_file(scene.config), "color0 #ffffff\n");
-  EXPECT_EQ(*written, read_file_id(scene.config.string())->id);
+  EXPECT_EQ(written->id, read_file_id(scene.config.string())->id);
   EXPECT_FALSE(rewrite_same_file(scene.config.string(), "again\n", read->id).has_value());
-  EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", *written).has_value());
+  EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", written->id).has_value());
 }
 
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link

@@ -36,7 +36,7 @@ std::expected<void, format::FsError> write_theme_file(const PushOps& ops, const 
   if (!written) return written;
   written = ops.write("ghostty", temp, push_slots(colours));
   if (written) written = backend::commit_file(temp, path);
-  if (!written) std::remove(temp.c_str());
+  if (!written) backend::discard_temp(temp);
   return written;
 }
 

@@ -164,17 +164,28 @@ std::optional<std::string> system_note(const std::string& format, const ChainFil
                      one.path, fmt::join(slots, ", "));
 }
 
+// What writing one file of a chain did: nothing (unchanged, or not to be written), or the file
+// replaced.
+using Written = std::optional<backend::Replaced>;
+
 // Writes the file when the push changed it; its text is released afterwards, as only the file
 // that takes missing keys needs its text again.
-std::expected<bool, format::FsError> write_changed(const PushOps& ops, ChainFile& one,
-                                                   bool keep_text) {
-  if (!one.changed || !one.writable) return false;
-  const auto written = ops.replace_file(one.path, one.text, one.id);
+std::expected<Written, format::FsError> write_changed(const PushOps& ops, ChainFile& one,
+                                                      bool keep_text) {
+  if (!one.changed || !one.writable) return Written{};
+  auto written = ops.replace_file(one.path, one.text, one.id);
   if (!written) return std::unexpected(written.error());
-  one.id = *written;
+  one.id = written->id;
   one.changed = false;
   if (!keep_text) std::string().swap(one.text);
-  return true;
+  return Written{std::move(*written)};
+}
+
+// The line for a written file that could not keep its owner or group.
+std::optional<std::string> owner_line(std::string_view format, std::string_view path,
+                                      const Written& written) {
+  if (!written || !written->owner_change) return std::nullopt;
+  return fmt::format("{}: {}", format, backend::owner_change_line(path, *written->owner_change));
 }
 
 // The file's text with lines for the missing slots, and the slots that it then sets.
@@ -316,18 +327,23 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     }
   }
   ChainFile& own = files.front();
-  if (auto written = write_changed(ops_, own, true); !written) {
+  const auto written = write_changed(ops_, own, true);
+  if (!written) {
     return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
   }
   result_.pushed.emplace_back(format, file);
   result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
+  if (auto line = owner_line(format, file, *written)) result_.lines.push_back(std::move(*line));
   // Every other colour line the terminal reads takes the push too, wherever it stands.
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
     if (auto note = system_note(format, *one)) result_.lines.push_back(std::move(*note));
-    if (auto written = write_changed(ops_, *one, false); !written) {
-      fail(fmt::format("{}: {}", format, backend::write_failure(one->path, written.error())));
-    } else if (*written) {
+    if (auto other = write_changed(ops_, *one, false); !other) {
+      fail(fmt::format("{}: {}", format, backend::write_failure(one->path, other.error())));
+    } else if (*other) {
       result_.lines.push_back(fmt::format("{}: pushed to {}", format, one->path));
+      if (auto line = owner_line(format, one->path, *other)) {
+        result_.lines.push_back(std::move(*line));
+      }
     }
   }
   const auto from_env = std::ranges::find_if(files, &ChainFile::envinclude);
@@ -353,9 +369,12 @@ void Push::missing_keys(const std::string& format, ChainFile& own,
   std::vector<std::string> inserted;
   if (confirm_ && answer_.value_or(false) && !insertable.empty()) {
     if (auto written = ops_.replace_file(own.path, completed, own.id); written) {
-      own.id = *written;
+      own.id = written->id;
       inserted = std::move(insertable);
       result_.lines.push_back(inserted_line(format, own.path, inserted));
+      if (auto line = owner_line(format, own.path, Written{std::move(*written)})) {
+        result_.lines.push_back(std::move(*line));
+      }
     } else {
       fail(fmt::format("{}: {}", format, backend::write_failure(own.path, written.error())));
     }
@@ -483,8 +502,10 @@ std::expected<ChainEdit, std::string> edit_chain(
     const auto id = files_read.identity(path);
     if (!id) return std::unexpected(fmt::format("cannot read {}", path));
     if (before_write) before_write(path, one.bytes);
-    if (auto written = ops.replace_file(path, text, *id); !written) {
-      return std::unexpected(written.error().message);
+    auto written = ops.replace_file(path, text, *id);
+    if (!written) return std::unexpected(written.error().message);
+    if (auto line = owner_line(format, path, Written{std::move(*written)})) {
+      edit.notes.push_back(std::move(*line));
     }
     if (std::ranges::find(edit.written, path) == edit.written.end()) edit.written.push_back(path);
     return {};

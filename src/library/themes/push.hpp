@@ -109,11 +109,12 @@ struct PushOps {
   // The bytes of a configuration file with the file they came from, and their replacement: an
   // edit in place reads each file of a chain once and writes back only the files whose bytes
   // change, each only while its path still leads to the file that was read (`backend::CHANGED`
-  // otherwise). The replacement gives the new file, for a second write of the same path.
+  // otherwise). The replacement gives the new file, for a second write of the same path, and the
+  // owner or group it could not keep.
   detect::ReadFile read_file;
-  std::expected<backend::FileId, format::FsError> (*replace_file)(std::string_view path,
-                                                                  std::string_view bytes,
-                                                                  const backend::FileId& read);
+  std::expected<backend::Replaced, format::FsError> (*replace_file)(std::string_view path,
+                                                                    std::string_view bytes,
+                                                                    const backend::FileId& read);
 };
 
 template <format::FormatStub B>
@@ -127,7 +128,7 @@ constexpr PushOps push_ops_of() {
 using BeforeWrite = std::function<void(const std::string& path, std::string_view bytes)>;
 
 // What a direct edit did: the files it wrote, in order, and notes on system files that keep
-// colours of their own.
+// colours of their own and on written files whose owner or group could not be kept.
 struct ChainEdit {
   std::vector<std::string> written;
   std::vector<std::string> notes;
@@ -137,9 +138,8 @@ struct ChainEdit {
 // `config`): each slot whose colour in `colours` differs from `opened` (what the session opened
 // with, or last wrote) and from what the configuration shows takes it in every file of the chain
 // that sets it, system paths apart; every other line keeps its bytes, and a slot the chain does
-// not set is never written. A chain without any colour line gets
-// a line for every slot in `file`. A failed write is its message. A "~" in an include directive
-// is the home of `env`.
+// not set is never written. A chain without any colour line gets a line for every slot in `file`. A
+// failed write is its message. A "~" in an include directive is the home of `env`.
 std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours,

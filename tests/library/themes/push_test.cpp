@@ -44,9 +44,9 @@ struct FakeRunner {
 struct BrokenDisk {
   static inline std::string broken;
   static inline std::string broken_insert;
-  static std::expected<backend::FileId, format::FsError> replace(std::string_view path,
-                                                                 std::string_view bytes,
-                                                                 const backend::FileId& read) {
+  static std::expected<backend::Replaced, format::FsError> replace(std::string_view path,
+                                                                   std::string_view bytes,
+                                                                   const backend::FileId& read) {
     const bool grows = path == broken_insert && bytes.size() > testing::read_file(path).size();
     if (path == broken || grows) return std::unexpected(format::system_error(ENOSPC));
     return backend::rewrite_same_file(path, bytes, read);
@@ -85,9 +85,9 @@ struct ServedFiles {
 struct SwapBeforeWrite {
   static inline std::string path;
   static inline std::string target;
-  static std::expected<backend::FileId, format::FsError> replace(std::string_view file,
-                                                                 std::string_view bytes,
-                                                                 const backend::FileId& read) {
+  static std::expected<backend::Replaced, format::FsError> replace(std::string_view file,
+                                                                   std::string_view bytes,
+                                                                   const backend::FileId& read) {
     if (file == path) {
       fs::remove(path);
       fs::create_symlink(target, path);
