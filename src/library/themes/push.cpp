@@ -124,14 +124,29 @@ core::SlotMap slot_colours(const tintra::format::Format& record, std::string_vie
 // than one file's old and new text are held at a time. The file that holds the colours comes
 // first when it can be read; it is written even where other system files are not, as the
 // resolution vouched for it.
-std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::string& format,
-                                  const std::string& file, const std::optional<std::string>& config,
-                                  const core::Slots& slots, const EnvLookup& env) {
-  const tintra::format::Format& record = tintra::format::by_name(format);
+struct Chain {
   std::vector<ChainFile> files;
+  // The first file of the chain too large to read, as the user sees it ("{path}: file too
+  // large"). Unlike a missing or unreadable member, it surely sets what the terminal reads, so
+  // the chain is not written without it.
+  std::optional<std::string> too_large;
+};
+
+Chain read_chain(detect::FileCache& files_read, const std::string& format, const std::string& file,
+                 const std::optional<std::string>& config, const core::Slots& slots,
+                 const EnvLookup& env) {
+  const tintra::format::Format& record = tintra::format::by_name(format);
+  Chain chain;
+  std::vector<ChainFile>& files = chain.files;
   std::vector<std::string> roots{file};
   if (config) roots.push_back(*config);
-  const auto take = [&](std::string_view path) { return files_read.take(path); };
+  const auto take = [&](std::string_view path) {
+    auto bytes = files_read.take(path);
+    if (!bytes && bytes.error().kind == backend::TOO_LARGE && !chain.too_large) {
+      chain.too_large = backend::read_failure(path, bytes.error());
+    }
+    return bytes;
+  };
   detect::walk_chain(
       format, roots, take,
       [&](std::string path, std::string bytes) {
@@ -153,7 +168,7 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
-  return files;
+  return chain;
 }
 
 // The slots that no file of the chain sets, in slot order.
@@ -311,7 +326,9 @@ void Push::target(const std::optional<std::string>& entry) {
 void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
                          const std::string& file, const std::optional<std::string>& config,
                          const std::vector<std::string>& main_names) {
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots_, env_);
+  Chain chain = read_chain(files_read, format, file, config, slots_, env_);
+  if (chain.too_large) return fail(fmt::format("{}: {}", format, *chain.too_large));
+  std::vector<ChainFile>& files = chain.files;
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
@@ -464,7 +481,9 @@ std::expected<std::vector<std::string>, std::string> rewrite_chain(
   }
   const core::Slots slots = backend::to_slots(colours);
   detect::FileCache files_read(ops.read_file);
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots, env);
+  Chain chain = read_chain(files_read, format, file, config, slots, env);
+  if (chain.too_large) return std::unexpected(std::move(*chain.too_large));
+  std::vector<ChainFile>& files = chain.files;
   if (!files.front().writable) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);

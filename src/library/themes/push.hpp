@@ -126,8 +126,9 @@ constexpr PushOps push_ops_of() {
 // A direct edit of a configuration: every colour line of the chain of `config` (`file`, the file
 // that holds the colours, and its includes too) takes its slot's colour, system paths apart; a
 // chain without any colour line gets a line for every slot in `file`. The notes name system
-// files that keep colours of their own; a failed write is its message. A "~" in an include
-// directive is the home of `env`.
+// files that keep colours of their own; a failed write is its message. A file of the chain too
+// large to read is refused ("{path}: file too large") and nothing is written. A "~" in an
+// include directive is the home of `env`.
 std::expected<std::vector<std::string>, std::string> rewrite_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours, const EnvLookup& env);
@@ -143,7 +144,8 @@ std::expected<PushResult, std::string> push_with(const PushOps& ops, const core:
 // Pushes the colours (slot names to colours) into every target and then, with `options.reload`,
 // asks each written terminal to reload through the reloader and the process table below
 // `proc_root`. A failed target is reported and the next one still runs; only an unusable target
-// list is a message, and then nothing is written.
+// list is a message, and then nothing is written. A target whose chain holds a file too large to
+// read fails with "{format}: {path}: file too large", none of its files written.
 template <format::FormatStub B, ReloadBackend R>
 std::expected<PushResult, std::string> push_confirm(const core::SlotMap& colours,
                                                     const PushOptions& options, const R& reloader,
