@@ -1,5 +1,6 @@
 #include <unistd.h>
 #include <csignal>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   } catch (const tintra::core::InternalError& e) {
     tintra::cli::write_line(err, e.what());
     status = 101;
+  } catch (const std::bad_alloc&) {
+    // Only what runs before or after a command can land here; `cli::run` catches its own.
+    tintra::cli::fail(err, tintra::cli::OUT_OF_MEMORY);
+    status = 1;
   }
   out.flush();
   return status;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <new>
 #include <variant>
 
 #include "cli/args.hpp"
@@ -138,9 +139,11 @@ std::size_t preview_width(bool interactive, const char* columns) {
   return width;
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool interactive, std::optional<app::shell::SessionRunner> runner,
-        const library::EnvLookup& env) {
+namespace {
+
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool interactive, std::optional<app::shell::SessionRunner> runner,
+                const library::EnvLookup& env) {
   ParseOutcome parsed = parse_args(args);
   if (const auto* printout = std::get_if<Printout>(&parsed)) {
     write_raw(out, printout->text);
@@ -176,6 +179,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return cmd_new(cli, name, *push, out, err, interactive, std::move(runner), env);
   if (word == "import") return cmd_import(cli, name, out, err, env);
   return show_or_edit(cli, word, given, name, *push, out, err, interactive, std::move(runner), env);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        bool interactive, std::optional<app::shell::SessionRunner> runner,
+        const library::EnvLookup& env) {
+  try {
+    return run_command(args, out, err, interactive, std::move(runner), env);
+  } catch (const std::bad_alloc&) {
+    // Every guard on the way out has run by now, so the terminal is itself again; what was being
+    // built is gone, so there is memory enough to say so.
+    fail(err, OUT_OF_MEMORY);
+    return 1;
+  }
 }
 
 }  // namespace tintra::cli

@@ -17,10 +17,14 @@ namespace tintra::cli {
 inline constexpr std::array<std::string_view, 6> ACTION_WORDS = {"show", "edit", "new",
                                                                  "list", "use",  "import"};
 
+// What a command that ran out of memory says ("tintra: out of memory", status 1).
+inline constexpr std::string_view OUT_OF_MEMORY = "out of memory";
+
 // Runs one command line (the program's path first) and gives its exit status: 0 success, 1 a
-// failed command, 2 a usage error. Writes only to the two streams; `interactive` tells whether
-// standard input and output are both terminals; `runner` replaces the full-screen session. Every
-// variable the command reads comes from `env`.
+// failed command (also one that ran out of memory: `OUT_OF_MEMORY`), 2 a usage error. Writes
+// only to the two streams; `interactive` tells whether standard input and output are both
+// terminals; `runner` replaces the full-screen session. Every variable the command reads comes
+// from `env`.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         bool interactive, std::optional<app::shell::SessionRunner> runner,
         const library::EnvLookup& env);

@@ -30,11 +30,6 @@ library::themes::Confirm ask_on(std::ostream& err) {
   };
 }
 
-bool is_regular_file(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
 
 int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::ostream& out,
@@ -42,9 +37,8 @@ int cmd_use(const std::optional<std::string>& given, const PushSpec& push, std::
   const auto checked = checked_name(given, "use", err);
   if (!checked) return 1;
   const std::string& name = *checked;
-  const auto path = library::themes::theme_path(name, env);
-  if (!path || !is_regular_file(*path)) {
-    fail(err, fmt::format("no such theme: {}", name));
+  if (const auto path = library::themes::existing_theme(name, env); !path) {
+    fail(err, path.error());
     return 1;
   }
   if (const auto state = library::themes::set_current(name, env); !state) {

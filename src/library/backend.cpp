@@ -724,34 +724,53 @@ const tintra::format::Format* known(std::string_view format) {
   return &tintra::format::by_name(format);
 }
 
-}  // namespace
+FsError too_large() {
+  return FsError{TOO_LARGE, "file too large"};
+}
 
-std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
-  struct stat st {};
-  const auto opened = open_regular(path, st);
+// Opens a regular file for reading that claims no more than `limit` bytes.
+std::expected<Fd, FsError> open_bounded(std::string_view path, std::size_t limit, struct stat& st) {
+  auto opened = open_regular(path, st);
   if (!opened) return std::unexpected(opened.error());
-  const Fd& guard = *opened;
   if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > limit) {
-    return std::unexpected(system_error(EFBIG));
+    return std::unexpected(too_large());
   }
-  FileBytes out{{}, id_of(st)};
-  // Room for the whole file at once: grown in steps, the string would pass through copies of up
-  // to twice its size.
-  out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+  return opened;
+}
+
+// Reads the file to its end in pieces, handing each to `take`; a file found larger than `limit`
+// (one that grows while it is read, or reports a size of 0 and goes on) stops the read.
+template <class Take>
+std::expected<void, FsError> read_bounded(int fd, std::size_t limit, Take take) {
   char buffer[65536];
+  std::size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(guard.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(system_error(errno));
     }
-    if (n == 0) return out;
-    // A file that grows while it is read is bounded all the same.
-    if (static_cast<std::size_t>(n) > limit - out.bytes.size()) {
-      return std::unexpected(system_error(EFBIG));
-    }
-    out.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) return {};
+    if (static_cast<std::size_t>(n) > limit - total) return std::unexpected(too_large());
+    total += static_cast<std::size_t>(n);
+    take(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
+}
+
+}  // namespace
+
+std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
+  struct stat st {};
+  const auto opened = open_bounded(path, limit, st);
+  if (!opened) return std::unexpected(opened.error());
+  FileBytes out{{}, id_of(st)};
+  // Room for the whole file at once: grown in steps, the string would pass through copies of up
+  // to twice its size.
+  out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+  const auto read =
+      read_bounded(opened->get(), limit, [&](std::string_view piece) { out.bytes.append(piece); });
+  if (!read) return std::unexpected(read.error());
+  return out;
 }
 
 std::expected<std::string, FsError> read_file(std::string_view path, std::size_t limit) {
@@ -760,10 +779,12 @@ std::expected<std::string, FsError> read_file(std::string_view path, std::size_t
   return std::move(read->bytes);
 }
 
-std::expected<void, FsError> check_readable(std::string_view path) {
+std::expected<void, FsError> check_readable(std::string_view path, std::size_t limit) {
   struct stat st {};
-  if (const auto opened = open_regular(path, st); !opened) return std::unexpected(opened.error());
-  return {};
+  const auto opened = open_bounded(path, limit, st);
+  if (!opened) return std::unexpected(opened.error());
+  if (st.st_size > 0) return {};
+  return read_bounded(opened->get(), limit, [](std::string_view) {});
 }
 
 std::string read_failure(std::string_view path, const FsError& error) {

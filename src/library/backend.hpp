@@ -23,15 +23,23 @@ namespace tintra::library::backend {
 // Theme and state files are a few hundred bytes; anything larger is refused rather than read.
 inline constexpr std::size_t SMALL_FILE_LIMIT = std::size_t{1} << 20;
 
+// The most any read takes in: far above any real terminal configuration, far below what a
+// machine can hold. A file that claims or turns out to be larger (a sparse file of gigabytes, a
+// /proc file that reports no size and never ends) is refused, not read into memory.
+inline constexpr std::size_t CONFIG_FILE_LIMIT = std::size_t{256} << 20;
+
 // The kind of the error for a path that names something other than a regular file (a FIFO, a
 // directory, a device); its message is "not a regular file".
 inline constexpr std::errc NOT_REGULAR = std::errc::not_supported;
 
+// The kind of the error for a file larger than a read's limit; its message is "file too large".
+inline constexpr std::errc TOO_LARGE = std::errc::file_too_large;
+
 // The whole regular file, or the system's error text. A FIFO, directory or device is refused
-// (`NOT_REGULAR`) without waiting on it; a file of more than `limit` bytes fails with the
-// system's "File too large".
-std::expected<std::string, format::FsError> read_file(
-    std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+// (`NOT_REGULAR`) without waiting on it; a file of more than `limit` bytes (by its size, or by
+// what a read finds) fails with `TOO_LARGE`, before more than `limit` bytes are held.
+std::expected<std::string, format::FsError> read_file(std::string_view path,
+                                                      std::size_t limit = CONFIG_FILE_LIMIT);
 
 // Which file a read found, by device and inode: a path still names the file that was read only
 // while both match.
@@ -48,13 +56,16 @@ struct FileBytes {
 };
 
 // `read_file`, also telling which file was read (links followed).
-std::expected<FileBytes, format::FsError> read_file_id(
-    std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+std::expected<FileBytes, format::FsError> read_file_id(std::string_view path,
+                                                       std::size_t limit = CONFIG_FILE_LIMIT);
 
-// Whether `read_file` could open the file: nothing, or the error it would give.
-std::expected<void, format::FsError> check_readable(std::string_view path);
+// Whether `read_file` could read the file: nothing, or the error it would give. A file that
+// reports no size (as /proc files do) is read through, keeping nothing, to find its end.
+std::expected<void, format::FsError> check_readable(std::string_view path,
+                                                    std::size_t limit = CONFIG_FILE_LIMIT);
 
-// A reader's failure as the user sees it: "not a regular file: {path}" or "{path}: {reason}".
+// A reader's failure as the user sees it: "not a regular file: {path}" or "{path}: {reason}"
+// ("{path}: file too large").
 std::string read_failure(std::string_view path, const format::FsError& error);
 
 // The kind of the error when a path no longer names the file that was read, or no longer leads

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <sstream>
 
 #include "app/shell.hpp"
@@ -99,6 +100,17 @@ TEST_F(EditSession, OffATerminalOnlyTheHintIsWritten) {
   EXPECT_FALSE(seen.called);
   EXPECT_FALSE(home.exists(home.config() + "/tintra/state.toml"));
   EXPECT_FALSE(home.exists(home.kitty()));
+}
+
+// Memory that runs out anywhere in a command ends it with one line, after the session's guards
+// have put the terminal back, instead of an abort.
+TEST_F(EditSession, RunningOutOfMemoryEndsTheCommandWithOneLine) {
+  const Step exhaust = [](app::shell::Shell&) { throw std::bad_alloc(); };
+  EXPECT_EQ(cli::run({"tintra", "edit", "dusk"}, out, err, true, runner({exhaust}), home.lookup()),
+            1);
+  EXPECT_TRUE(seen.called);
+  EXPECT_EQ(err.str(), "tintra: out of memory\n");
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(EditSession, ALibraryThemeQuitWithoutChanges) {

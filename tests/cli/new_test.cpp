@@ -110,6 +110,18 @@ TEST_F(NewCommand, ForceReplacesTheThemeThatClashedUnderTheNameGiven) {
   EXPECT_EQ(sandbox.run({"list", "--porcelain"}).out.find("mygh"), std::string::npos);
 }
 
+// A directory of the theme's file name counts as the theme, and stays in the way of --force: the
+// failure names it.
+TEST_F(NewCommand, ADirectoryWhereTheThemeFileGoesIsNamed) {
+  std::filesystem::create_directories(sandbox.dir() / (THEMES + "odd.toml"));
+  const RunResult r = sandbox.run({"new", "odd", "--force"});
+  EXPECT_EQ(r.err, "tintra: " + path(THEMES + "odd.toml") + ": Is a directory\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(sandbox.dir() / (THEMES + "odd.toml")));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.dir() / STATE));
+}
+
 TEST_F(NewCommand, Refusals) {
   struct Case {
     std::vector<std::string> args;

@@ -1,6 +1,7 @@
 // The user's files under faults, through the real binary: runs killed or signalled mid-write, two
-// runs at once, FIFOs and devices in the library, unreadable themes and configurations, files of
-// other owners pushed by an unprivileged user, a stale KITTY_PID, and import origins that hold
+// runs at once, FIFOs and devices in the library, unreadable themes and configurations, endless and
+// huge configurations, files of other owners pushed by an unprivileged user, a stale KITTY_PID or
+// one naming a thread, and import origins that hold
 // quotes.
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <string>
@@ -381,13 +384,19 @@ TEST_F(Unprivileged, UnreadableConfigurationsAndLibrariesNameTheCause) {
     EXPECT_EQ(r.err.find("no colours"), std::string::npos) << args[0] << ": " << r.err;
   }
 
+  // A themes directory that cannot be searched hides every theme: each command says so, as the
+  // list does, instead of calling the theme missing.
   ASSERT_EQ(::chmod(path(THEMES).c_str(), 0), 0);
-  const RunResult listed = sandbox.run({"list"});
+  const std::string hidden =
+      "tintra: " + path(THEMES).substr(0, path(THEMES).size() - 1) + ": Permission denied\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, {"use", "dusk"}, {"show", "dusk"}, {"--dump", "dusk"}}) {
+    const RunResult r = sandbox.run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err, hidden) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+  }
   ::chmod(path(THEMES).c_str(), 0755);
-  EXPECT_EQ(listed.status, 1);
-  EXPECT_EQ(listed.err,
-            "tintra: " + path(THEMES).substr(0, path(THEMES).size() - 1) + ": Permission denied\n");
-  EXPECT_EQ(listed.out, "");
 }
 
 // An unprivileged user's push keeps the set-id bits of the user's own file, and says so when a
@@ -474,6 +483,85 @@ TEST_F(Safety, AStaleKittyPidSignalsNoOtherProgram) {
   wait_status(pid);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(alive) << "notakitty got the signal";
+  EXPECT_EQ(file("kitty.args"), "@ load-config\n") << "the remote-control command instead";
+}
+
+// A /proc file reports no size and may go on for gigabytes; a sparse file claims more than the
+// machine holds. Neither is read into memory, and nothing is written.
+TEST_F(Safety, EndlessAndHugeConfigurationsAreRefusedInBoundedMemory) {
+  sandbox.set_memory_limit(1024);
+  const std::string endless = "/proc/self/pagemap";
+  if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " cannot be read here";
+  const std::string including = large_kitty(0) + "include " + endless + "\n";
+  sandbox.dir().write(KITTY, including);
+  const std::string huge = path("huge.conf");
+  { std::ofstream{huge}; }
+  std::error_code no_room;
+  fs::resize_file(huge, std::uintmax_t{64} << 30, no_room);
+  if (no_room) GTEST_SKIP() << "no sparse file of 64 GB here: " << no_room.message();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"use", "dusk", "--to", "kitty"}, "tintra: kitty: " + endless + ": file too large\n"},
+      {{"show", "--format", "kitty", "--config", huge}, "tintra: " + huge + ": file too large\n"},
+      {{"use", "dusk", "--to", "kitty", "--config", huge},
+       "tintra: kitty: " + huge + ": file too large\n"},
+      {{"import", "big", "--from", "kitty", "--config", huge},
+       "tintra: " + huge + ": file too large\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = sandbox.run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << c.args[0] << " " << c.args.back() << ": " << r.err;
+  }
+  EXPECT_EQ(file(KITTY), including);
+  EXPECT_EQ(fs::file_size(huge), std::uintmax_t{64} << 30);
+  EXPECT_EQ(temps_in(fs::path(path(KITTY)).parent_path()), std::vector<std::string>{});
+  EXPECT_EQ(temps_in(sandbox.dir().path()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(path(THEMES + "big.toml")));
+}
+
+// A thread named "kitty" inside another program: its id answers in /proc like a process's, and a
+// signal sent to it reaches the whole program, which SIGUSR1 ends.
+TEST_F(Safety, AKittyPidNamingAThreadOfAnotherProgramSignalsNothing) {
+  sandbox.dir().write(KITTY, large_kitty(0));
+  int ids[2];
+  ASSERT_EQ(::pipe(ids), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    std::thread([out = ids[1]] {
+      ::prctl(PR_SET_NAME, "kitty", 0, 0, 0);
+      const pid_t tid = ::gettid();
+      if (::write(out, &tid, sizeof tid) != sizeof tid) ::_exit(1);
+      for (;;)
+        ::pause();
+    }).detach();
+    for (;;)
+      ::pause();
+  }
+  ::close(ids[1]);
+  pid_t tid = 0;
+  const bool told = ::read(ids[0], &tid, sizeof tid) == static_cast<ssize_t>(sizeof tid);
+  ::close(ids[0]);
+  const std::string comm = told ? read_file("/proc/" + std::to_string(tid) + "/comm") : "";
+  sandbox.set_env("KITTY_PID", std::to_string(tid));
+  fs::remove(path("bin/kill"));
+  fs::create_symlink("/bin/kill", path("bin/kill"));
+
+  const RunResult r = told ? sandbox.run({"use", "dusk", "--to", "kitty"}) : RunResult{};
+  // A fatal signal fixes how the program ends when it is sent: one that tintra signalled ends by
+  // SIGUSR1 even if it is still dying now.
+  ::kill(program, SIGKILL);
+  const int ended = wait_status(program);
+  ASSERT_TRUE(told);
+  ASSERT_EQ(comm, "kitty\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL)
+      << "the program holding the thread got the signal: " << ended;
   EXPECT_EQ(file("kitty.args"), "@ load-config\n") << "the remote-control command instead";
 }
 

@@ -111,8 +111,40 @@ TEST(SafeRead, BoundsTheSize) {
   EXPECT_EQ(read_file(small.string(), 100).value_or("?"), std::string(100, 'x'));
   const auto refused = read_file(large.string(), SMALL_FILE_LIMIT);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message, "File too large");
+  EXPECT_EQ(read_failure(large.string(), refused.error()), large.string() + ": file too large");
   EXPECT_EQ(read_file(large.string()).value_or("").size(), SMALL_FILE_LIMIT + 1);
+}
+
+// Without a limit of its own a read takes `CONFIG_FILE_LIMIT`: a sparse file far beyond it is
+// refused by its size, and a /proc file, which reports no size and goes on for gigabytes, once
+// it has given that much.
+// The kind of a failed check, or nothing for a file that can be read.
+std::optional<std::errc> check_fails(std::string_view path, std::size_t limit = CONFIG_FILE_LIMIT) {
+  const auto checked = check_readable(path, limit);
+  if (checked) return std::nullopt;
+  return checked.error().kind;
+}
+
+TEST(SafeRead, EveryReadIsBounded) {
+  TempDir dir;
+  const auto sparse = dir / "sparse";
+  { std::ofstream{sparse}; }
+  std::error_code no_room;
+  fs::resize_file(sparse, std::uintmax_t{64} << 30, no_room);
+  if (no_room) GTEST_SKIP() << "no sparse file of 64 GB here: " << no_room.message();
+  const auto by_size = read_file(sparse.string());
+  ASSERT_FALSE(by_size.has_value());
+  EXPECT_EQ(by_size.error().kind, TOO_LARGE);
+  EXPECT_EQ(check_fails(sparse.string()), TOO_LARGE);
+
+  // The same path with a small limit, to keep this test's own memory small.
+  const std::string endless = "/proc/self/pagemap";
+  if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " cannot be read here";
+  const auto read = read_file(endless, std::size_t{1} << 20);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().kind, TOO_LARGE);
+  EXPECT_EQ(check_fails(endless, std::size_t{1} << 20), TOO_LARGE);
+  EXPECT_EQ(check_fails("/proc/self/stat"), std::nullopt) << "a short /proc file is read";
 }
 
 TEST(SafeRead, NamesTheRealCause) {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -67,6 +68,18 @@ class BinaryRun : public Sandbox {
   // From now on a run that takes longer than this is killed (status 128 + SIGKILL), so that a
   // program that hangs fails its test instead of stopping the suite.
   void set_time_limit(int milliseconds) { limit_ms_ = milliseconds; }
+
+  // From now on a run may hold about this much memory, so that a program that reads without end
+  // fails its test instead of taking the machine's memory. AddressSanitizer reserves terabytes of
+  // address space at start, so a sanitized program is held by its own limit on resident memory
+  // (it then ends with a report), any other by a limit on its address space.
+  void set_memory_limit(std::size_t megabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    set_env("ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(megabytes));
+#else
+    memory_bytes_ = static_cast<rlim_t>(megabytes) << 20;
+#endif
+  }
 
   // Puts a stand-in for each named program first on the PATH of later runs: it only appends its
   // arguments as one line to "<name>.args" in the sandbox, so tests see what would have run.
@@ -132,6 +145,10 @@ class BinaryRun : public Sandbox {
       if (user_ && (::setgroups(0, nullptr) != 0 || ::setgid(user_->second) != 0 ||
                     ::setuid(user_->first) != 0))
         ::_exit(125);
+      if (memory_bytes_) {
+        const rlimit limit{*memory_bytes_, *memory_bytes_};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+      }
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
@@ -238,9 +255,12 @@ class BinaryRun : public Sandbox {
     }
   }
 
-  std::string program() const { return copy_ ? copy_->path() : std::string(TINTRA_BINARY); }
+  std::string program() const {
+    return copy_ ? copy_->path() : std::string(TINTRA_BINARY);
+  }
 
   std::optional<int> limit_ms_;
+  std::optional<rlim_t> memory_bytes_;
   std::optional<std::pair<uid_t, gid_t>> user_;
   std::unique_ptr<ReachableProgram> copy_;
 };

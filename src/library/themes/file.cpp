@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 
@@ -9,6 +11,7 @@
 #include <fmt/ranges.h>
 
 #include "core/text.hpp"
+#include "library/format.hpp"
 #include "library/hex.hpp"
 #include "library/themes/names.hpp"
 #include "library/themes/store.hpp"
@@ -83,11 +86,6 @@ std::string quoted_source(std::string text) {
     if (c == '\\') c = '/';
   }
   return "\"" + text + "\"";
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool is_meta_key(std::string_view key) {
@@ -197,16 +195,37 @@ std::expected<std::string, std::string> save_with(std::string_view name,
   const std::string created = old_value("created").value_or(std::string(now));
   const std::optional<std::string> kept_source = source ? source : old_value("source");
   const std::string text = theme_text(name, colors, created, now, kept_source);
+  // The file is named: "Is a directory" alone does not say which.
   if (auto written = atomic_write(*path, text); !written) {
-    return std::unexpected(written.error());
+    return std::unexpected(fmt::format("{}: {}", *path, written.error()));
   }
   return path;
 }
 
+std::expected<std::string, std::string> existing_theme(std::string_view name,
+                                                       const EnvLookup& env) {
+  auto path = theme_path(name, env);
+  if (!path) return path;
+  struct stat info {};
+  if (::stat(path->c_str(), &info) == 0) {
+    if (S_ISREG(info.st_mode)) return path;
+    return std::unexpected(fmt::format("no such theme: {}", name));
+  }
+  const int err = errno;
+  if (err == ENOENT || err == ENOTDIR)
+    return std::unexpected(fmt::format("no such theme: {}", name));
+  // No theme can be found in a themes directory that cannot be searched: that is the cause, as
+  // the list names it, not the theme.
+  if (err == EACCES) {
+    return std::unexpected(
+        fmt::format("{}: {}", themes_dir(env), format::system_error(err).message));
+  }
+  return std::unexpected(fmt::format("{}: {}", *path, format::system_error(err).message));
+}
+
 std::expected<LoadedTheme, std::string> load(std::string_view name, const EnvLookup& env) {
-  const auto path = theme_path(name, env);
+  const auto path = existing_theme(name, env);
   if (!path) return std::unexpected(path.error());
-  if (!is_regular_file(*path)) return std::unexpected(fmt::format("no such theme: {}", name));
 
   // A theme that exists but cannot be read is an error, not 22 grey slots that a push would
   // spread over the user's configuration.

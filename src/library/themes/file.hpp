@@ -63,8 +63,14 @@ std::expected<std::string, std::string> save_with(std::string_view name,
                                                   const std::optional<std::string>& source,
                                                   std::string_view now, const EnvLookup& env);
 
-// The theme's colours with warnings for bad values, unknown keys and missing slots; a file that
-// exists but cannot be read is the message "cannot read {path}: {reason}".
+// The path of the theme's file when it is there as a regular file (links followed); else
+// "no such theme: {name}", or why the themes directory cannot tell: "{dir}: Permission denied"
+// when it cannot be searched (as the list says it), "{path}: {reason}" for any other failure.
+std::expected<std::string, std::string> existing_theme(std::string_view name, const EnvLookup& env);
+
+// The theme's colours with warnings for bad values, unknown keys and missing slots; a theme that
+// is not there is the message of `existing_theme`, and a file that exists but cannot be read is
+// the message "cannot read {path}: {reason}".
 std::expected<LoadedTheme, std::string> load(std::string_view name, const EnvLookup& env);
 
 // The keys name, created, modified and source of the file's "theme" section (a missing file

@@ -107,19 +107,38 @@ core::SlotMap slot_colours(const tintra::format::Format& record, std::string_vie
   return colours;
 }
 
+// Takes each file of a chain from the cache, noting in `too_large` the first one too large to
+// read ("{path}: file too large"). Unlike a missing or unreadable member, such a file surely sets
+// what the terminal reads, so the chain is not written without it.
+detect::TakeBytes taking(detect::FileCache& files_read, std::optional<std::string>& too_large) {
+  return [&files_read, &too_large](std::string_view path) {
+    auto bytes = files_read.take(path);
+    if (!bytes && bytes.error().kind == backend::TOO_LARGE && !too_large) {
+      too_large = backend::read_failure(path, bytes.error());
+    }
+    return bytes;
+  };
+}
+
 // The file that holds the colours, then the configuration and its chain, each taken from the
 // cache (read now if the resolution did not) and its rewrite computed at once, so that no more
 // than one file's old and new text are held at a time. The file that holds the colours comes
 // first when it can be read; it is written even where other system files are not, as the
 // resolution vouched for it.
-std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::string& format,
-                                  const std::string& file, const std::optional<std::string>& config,
-                                  const core::Slots& slots, const EnvLookup& env) {
-  const tintra::format::Format& record = tintra::format::by_name(format);
+struct Chain {
   std::vector<ChainFile> files;
-  const auto take = [&](std::string_view path) { return files_read.take(path); };
+  // The first file of the chain too large to read, as `taking` notes it.
+  std::optional<std::string> too_large;
+};
+
+Chain read_chain(detect::FileCache& files_read, const std::string& format, const std::string& file,
+                 const std::optional<std::string>& config, const core::Slots& slots,
+                 const EnvLookup& env) {
+  const tintra::format::Format& record = tintra::format::by_name(format);
+  Chain chain;
+  std::vector<ChainFile>& files = chain.files;
   detect::walk_configuration(
-      format, file, config, take,
+      format, file, config, taking(files_read, chain.too_large),
       [&](std::string path, std::string bytes) {
         ChainFile one;
         // A file read without its identity cannot be told from one put in its place: it is not
@@ -139,7 +158,7 @@ std::vector<ChainFile> read_chain(detect::FileCache& files_read, const std::stri
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
-  return files;
+  return chain;
 }
 
 // The slots that no file of the chain sets, in slot order.
@@ -308,7 +327,9 @@ void Push::target(const std::optional<std::string>& entry) {
 void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
                          const std::string& file, const std::optional<std::string>& config,
                          const std::vector<std::string>& main_names) {
-  std::vector<ChainFile> files = read_chain(files_read, format, file, config, slots_, env_);
+  Chain chain = read_chain(files_read, format, file, config, slots_, env_);
+  if (chain.too_large) return fail(fmt::format("{}: {}", format, *chain.too_large));
+  std::vector<ChainFile>& files = chain.files;
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
@@ -471,9 +492,10 @@ std::expected<ChainEdit, std::string> edit_chain(
   const tintra::format::Format& record = tintra::format::by_name(format);
   // Each file is written only while its path still leads to the file read here.
   detect::FileCache files_read(ops.read_file);
-  const detect::TakeBytes read = [&](std::string_view path) { return files_read.take(path); };
+  std::optional<std::string> too_large;
   std::vector<detect::ChainText> files =
-      detect::read_configuration(format, file, config, read, env);
+      detect::read_configuration(format, file, config, taking(files_read, too_large), env);
+  if (too_large) return std::unexpected(std::move(*too_large));
   if (files.empty() || files.front().path != file) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);

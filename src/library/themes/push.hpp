@@ -139,7 +139,8 @@ struct ChainEdit {
 // with, or last wrote) and from what the configuration shows takes it in every file of the chain
 // that sets it, system paths apart; every other line keeps its bytes, and a slot the chain does
 // not set is never written. A chain without any colour line gets a line for every slot in `file`. A
-// failed write is its message. A "~" in an include directive is the home of `env`.
+// file of the chain too large to read is refused ("{path}: file too large") and nothing is
+// written. A failed write is its message. A "~" in an include directive is the home of `env`.
 std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours,
@@ -156,7 +157,8 @@ std::expected<PushResult, std::string> push_with(const PushOps& ops, const core:
 // Pushes the colours (slot names to colours) into every target and then, with `options.reload`,
 // asks each written terminal to reload through the reloader and the process table below
 // `proc_root`. A failed target is reported and the next one still runs; only an unusable target
-// list is a message, and then nothing is written.
+// list is a message, and then nothing is written. A target whose chain holds a file too large to
+// read fails with "{format}: {path}: file too large", none of its files written.
 template <format::FormatStub B, ReloadBackend R>
 std::expected<PushResult, std::string> push_confirm(const core::SlotMap& colours,
                                                     const PushOptions& options, const R& reloader,

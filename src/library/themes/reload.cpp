@@ -93,15 +93,45 @@ bool comm_is(const fs::path& root, std::uint32_t pid, std::string_view name) {
   return comm && text::trim(*comm) == name;
 }
 
+// The value of a "Name:" line of "status": its fields after the colon.
+std::optional<std::vector<std::string_view>> status_fields(std::string_view status,
+                                                           std::string_view name) {
+  for (std::size_t start = 0; start < status.size();) {
+    std::size_t end = status.find('\n', start);
+    if (end == std::string_view::npos) end = status.size();
+    const std::string_view line = status.substr(start, end - start);
+    if (line.starts_with(name) && line.substr(name.size()).starts_with(':')) {
+      return pieces(line.substr(name.size() + 1));
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// True when `pid` is a whole process (not one thread of another program: /proc answers for
+// thread ids too) whose real and effective user are `uid`, the user who would send the signal.
+bool own_process(const fs::path& root, std::uint32_t pid, std::uint32_t uid) {
+  const auto status = read_text(proc_file(root, pid, "status"));
+  if (!status || !text::is_valid_utf8(*status)) return false;
+  const auto tgid = status_fields(*status, "Tgid");
+  if (!tgid || tgid->size() != 1 || parse_u32(tgid->front()) != pid) return false;
+  // Real, effective, saved and file-system ids, in this order.
+  const auto uids = status_fields(*status, "Uid");
+  return uids && uids->size() >= 2 && parse_u32((*uids)[0]) == uid && parse_u32((*uids)[1]) == uid;
+}
+
 std::optional<std::uint32_t> kitty_pid(const fs::path& root, const EnvLookup& env) {
   const auto pid = env_pid("KITTY_PID", env);
   if (!pid) return std::nullopt;
   // A stale KITTY_PID may name any process by now; only one whose name is exactly kitty's is
-  // signalled, since SIGUSR1 ends most other programs.
+  // signalled, since SIGUSR1 ends most other programs. A thread of another program may carry
+  // that name, and a signal to its id reaches the whole program; another user's kitty is none
+  // of ours, even for root.
   auto comm = read_text(proc_file(root, *pid, "comm"));
   if (!comm) return std::nullopt;
   if (comm->ends_with('\n')) comm->pop_back();
   if (*comm != "kitty") return std::nullopt;
+  if (!own_process(root, *pid, static_cast<std::uint32_t>(::geteuid()))) return std::nullopt;
   return pid;
 }
 

@@ -58,7 +58,9 @@ std::optional<std::uint32_t> ghostty_app_pid(const std::filesystem::path& proc_r
 
 // How to ask the terminal named exactly "kitty" or "ghostty"; nothing for any other name. kitty's
 // `KITTY_PID` is signalled only when its "comm" names kitty, since a stale pid may belong to an
-// unrelated process by now; otherwise, inside kitty, its remote-control command is run.
+// unrelated process by now, and only when "status" shows a whole process (its "Tgid" is that
+// pid, not a thread of another program) whose real and effective user are ours; otherwise,
+// inside kitty, its remote-control command is run.
 ReloadRequest reload_request(std::string_view terminal, const std::filesystem::path& proc_root,
                              const EnvLookup& env);
 

@@ -120,7 +120,7 @@ TEST(ThemeFile, SaveFailures) {
   // The target is a directory: the rename fails and nothing is left behind.
   std::filesystem::create_directories(home.theme("dir"));
   const auto blocked = save_with("dir", {}, std::nullopt, NOW, home.lookup());
-  EXPECT_EQ(blocked, std::unexpected(std::string("Is a directory")));
+  EXPECT_EQ(blocked, std::unexpected(home.theme("dir") + ": Is a directory"));
   Strings left;
   for (const auto& entry : std::filesystem::directory_iterator(home.themes())) {
     left.push_back(entry.path().filename().string());
@@ -290,7 +290,7 @@ TEST(ThemeLoad, AFileThatCannotBeReadIsAnErrorNotGrey) {
   LibraryHome home;
   const std::string big = home.theme("big");
   home.dir.write("config/tintra/themes/big.toml", std::string(2 << 20, '#'));
-  EXPECT_EQ(load("big", home.lookup()), std::unexpected("cannot read " + big + ": File too large"));
+  EXPECT_EQ(load("big", home.lookup()), std::unexpected("cannot read " + big + ": file too large"));
 
   home.dir.write("config/tintra/themes/empty.toml", "[theme]\nname = \"empty\"\n");
   const auto empty = load("empty", home.lookup());

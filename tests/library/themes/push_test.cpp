@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -134,6 +135,12 @@ const std::string GHOSTTY_SIX =
     "font-size = 12\nbackground = #000000\nforeground = #000000\npalette = 0=#000000\n"
     "palette = 1=#000000\npalette = 2=#000000\npalette = 3=#000000\n";
 const std::string FORMATS = "ghostty, kitty, alacritty";
+
+// The "status" of a whole process (its own thread group) of this user.
+std::string own_status(int pid) {
+  return fmt::format("Tgid:\t{}\nUid:\t{}\t{}\t{}\t{}\n", pid, ::geteuid(), ::geteuid(),
+                     ::geteuid(), ::geteuid());
+}
 
 class PushTest : public ::testing::Test {
  protected:
@@ -323,6 +330,7 @@ TEST_F(PushTest, FailuresMidPushDoNotStopLaterTargets) {
   write(alacritty(), ALACRITTY_BG);
   vars["KITTY_PID"] = "42";
   proc.write("42/comm", "kitty\n");
+  proc.write("42/status", own_status(42));
   BrokenDisk::broken = kitty();
   PushResult result = push({.targets = {"kitty", "alacritty"}}, {}, BrokenDisk::ops());
   EXPECT_EQ(result.lines,
@@ -355,6 +363,7 @@ TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
   write(kitty(), KITTY_ALL);
   vars["KITTY_PID"] = "42";
   proc.write("42/comm", "kitty\n");
+  proc.write("42/status", own_status(42));
   proc.write("900/comm", "ghostty\n");
   proc.write("900/cmdline", std::string("ghostty\0--gtk-single-instance=true\0", 36));
   const PushResult result = push({.targets = {"ghostty", "kitty"}});

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -39,12 +40,28 @@ void lay_out(const testing::TempDir& root, const Files& files) {
     root.write(rel, bytes);
 }
 
-// The files of one process whose "stat" names its parent.
+// The "status" of a task: its thread group and its real and effective user (saved and
+// file-system ids follow the effective one), as Linux lays it out.
+std::string status(std::uint32_t tgid, unsigned ruid, unsigned euid) {
+  return fmt::format(
+      "Name:\tsome\nUmask:\t0022\nState:\tS (sleeping)\nTgid:\t{}\nNgid:\t0\n"
+      "Pid:\t9\nPPid:\t1\nUid:\t{}\t{}\t{}\t{}\nGid:\t0\t0\t0\t0\n",
+      tgid, ruid, euid, euid, euid);
+}
+
+// The files of one process of this user whose "stat" names its parent.
 Files process(std::uint32_t pid, std::uint32_t parent, const std::string& comm) {
   const std::string p = std::to_string(pid);
   return {{p + "/stat", fmt::format("{} ({}) S {} {} 0 0\n", pid, comm, parent, pid)},
           {p + "/comm", comm + "\n"},
-          {p + "/cmdline", comm + std::string(1, '\0')}};
+          {p + "/cmdline", comm + std::string(1, '\0')},
+          {p + "/status", status(pid, ::geteuid(), ::geteuid())}};
+}
+
+// `process` with "status" replaced.
+Files with_status(Files files, std::uint32_t pid, std::string text) {
+  files[std::to_string(pid) + "/status"] = std::move(text);
+  return files;
 }
 
 Files merged(std::initializer_list<Files> parts) {
@@ -107,6 +124,38 @@ TEST(TerminalReload, AsksEachTerminalItsOwnWay) {
        "kitty",
        {{"KITTY_PID", "42"}},
        process(42, 1, "kitty2"),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_PID naming a thread called kitty inside another program",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       with_status(process(42, 1, "kitty"), 42, status(40, ::geteuid(), ::geteuid())),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_PID naming another user's kitty",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       with_status(process(42, 1, "kitty"), 42, status(42, ::geteuid() + 1, ::geteuid() + 1)),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_PID naming a kitty running as another user",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       with_status(process(42, 1, "kitty"), 42, status(42, ::geteuid(), ::geteuid() + 1)),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"KITTY_PID naming a kitty whose status cannot be read",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       [] {
+         Files files = process(42, 1, "kitty");
+         files.erase("42/status");
+         return files;
+       }(),
        true,
        {"run kitty @ load-config"},
        command_line},
