@@ -115,16 +115,6 @@ std::string backup_path_of(std::string_view path) {
   return std::string(path) + ".tintra.bak";
 }
 
-editor::seams::BackupHook backup_fn() {
-  return [made = false](const std::string& path) mutable {
-    if (made) return true;
-    // The copy replaces an earlier backup atomically, so one failing half-way leaves it whole.
-    if (!library::backend::copy_file(path, backup_path_of(path))) return false;
-    made = true;
-    return true;
-  };
-}
-
 editor::seams::ImportWriter import_writer(library::EnvLookup env) {
   return [env = std::move(env)](const std::string& name, const core::Slots& slots,
                                 const std::string& origin) -> std::optional<std::string> {

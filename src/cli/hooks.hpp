@@ -33,11 +33,6 @@ editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup e
 // The file the backup of a configuration goes to: "{path}.tintra.bak".
 std::string backup_path_of(std::string_view path);
 
-// Copies a configuration to `backup_path_of` before a save; whether a backup exists. Once one
-// copy succeeded, later calls keep it: a save that failed half-way may have left the
-// configuration damaged, and the backup has to hold it as it was before the session wrote.
-editor::seams::BackupHook backup_fn();
-
 // Creates a library theme from an imported one, never replacing an existing theme.
 editor::seams::ImportWriter import_writer(library::EnvLookup env);
 

@@ -115,36 +115,8 @@ TEST_F(PushTarget, ADirectSessionCreatesOnlyANamedOrSeededConfiguration) {
   EXPECT_FALSE(home.exists(home.alacritty()));
 }
 
-TEST_F(Hooks, TheBackupCopiesTheConfigurationUntilOneCopySucceeded) {
-  const std::string config = home.write(home.kitty(), "background #000000\n");
-  const std::string backup = config + ".tintra.bak";
-  EXPECT_EQ(cli::backup_path_of(config), backup);
-  ::chmod(config.c_str(), 0640);
-  home.write(backup, "an earlier session's backup\n");
-  auto hook = cli::backup_fn();
-  EXPECT_TRUE(hook(config));
-  EXPECT_EQ(home.read(backup), "background #000000\n");
-  EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  home.write(config, "background #0");  // a save that broke off half-way
-  EXPECT_TRUE(hook(config));
-  EXPECT_EQ(home.read(backup), "background #000000\n") << "the pre-save state survives";
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.config() + "/kitty"), {}), 2)
-      << "no temporary file is left";
-}
-
-TEST_F(Hooks, AFailedBackupIsTriedAgainAndLeavesNothingBehind) {
-  const std::string config = home.kitty();
-  auto hook = cli::backup_fn();
-  fs::create_directories(config + ".tintra.bak");
-  EXPECT_FALSE(hook(config)) << "no configuration yet";
-  home.write(config, "background #000000\n");
-  EXPECT_FALSE(hook(config)) << "a directory stands in the way";
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.config() + "/kitty"), {}), 2);
-  fs::remove(config + ".tintra.bak");
-  EXPECT_TRUE(hook(config));
-  EXPECT_EQ(home.read(config + ".tintra.bak"), "background #000000\n");
+TEST_F(Hooks, TheBackupOfAConfigurationStandsBesideIt) {
+  EXPECT_EQ(cli::backup_path_of(home.kitty()), home.kitty() + ".tintra.bak");
 }
 
 TEST_F(Hooks, TheImportWriterCreatesThemesButNeverReplacesOne) {
