@@ -1,0 +1,108 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include "library/backend.hpp"
+#include "library/files/descriptors.hpp"
+
+// Reads of regular files only, never more than a limit held in memory.
+namespace tintra::library::backend {
+
+using namespace files;
+using format::FsError;
+using format::system_error;
+
+namespace {
+
+// Opens a regular file for reading and gives its status. Anything else is refused before it is
+// opened (opening some devices has effects of its own) and again after: the open does not block,
+// so a FIFO put there since the first test cannot hang the program.
+std::expected<Fd, FsError> open_regular(std::string_view path, struct stat& st) {
+  mode_t mode = 0;
+  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
+  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
+  if (!fd) return std::unexpected(fd.error());
+  Fd file(*fd);
+  const auto found = fd_stat(file.get());
+  if (!found) return std::unexpected(found.error());
+  if (!S_ISREG(found->st_mode)) return std::unexpected(not_regular());
+  st = *found;
+  return file;
+}
+
+FsError too_large() {
+  return FsError{TOO_LARGE, "file too large"};
+}
+
+// Opens a regular file for reading that claims no more than `limit` bytes.
+std::expected<Fd, FsError> open_bounded(std::string_view path, std::size_t limit, struct stat& st) {
+  auto opened = open_regular(path, st);
+  if (!opened) return std::unexpected(opened.error());
+  if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > limit) {
+    return std::unexpected(too_large());
+  }
+  return opened;
+}
+
+// Reads the file to its end in pieces, handing each to `take`; a file found larger than `limit`
+// (one that grows while it is read, or reports a size of 0 and goes on) stops the read.
+template <class Take>
+std::expected<void, FsError> read_bounded(int fd, std::size_t limit, Take take) {
+  char buffer[65536];
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_error(errno));
+    }
+    if (n == 0) return {};
+    if (static_cast<std::size_t>(n) > limit - total) return std::unexpected(too_large());
+    total += static_cast<std::size_t>(n);
+    take(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
+std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
+  struct stat st {};
+  const auto opened = open_bounded(path, limit, st);
+  if (!opened) return std::unexpected(opened.error());
+  FileBytes out{{}, id_of(st)};
+  // Room for the whole file at once: grown in steps, the string would pass through copies of up
+  // to twice its size.
+  out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+  const auto read =
+      read_bounded(opened->get(), limit, [&](std::string_view piece) { out.bytes.append(piece); });
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+std::expected<std::string, FsError> read_file(std::string_view path, std::size_t limit) {
+  auto read = read_file_id(path, limit);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::move(read->bytes);
+}
+
+std::expected<void, FsError> check_readable(std::string_view path, std::size_t limit) {
+  struct stat st {};
+  const auto opened = open_bounded(path, limit, st);
+  if (!opened) return std::unexpected(opened.error());
+  if (st.st_size > 0) return {};
+  return read_bounded(opened->get(), limit, [](std::string_view) {});
+}
+
+std::string read_failure(std::string_view path, const FsError& error) {
+  if (error.kind == NOT_REGULAR) return fmt::format("not a regular file: {}", path);
+  return fmt::format("{}: {}", path, error.message);
+}
+
+}  // namespace tintra::library::backend

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "library/backend.hpp"
+
+// Used only by the file effects behind library/backend.hpp: descriptors closed on every way out,
+// the system calls on them with the system's error text, and a directory opened once.
+namespace tintra::library::backend::files {
+
+// The path as the system takes it; a path with a NUL byte is refused, as cut at the NUL it would
+// name another file.
+std::expected<std::string, format::FsError> c_path(std::string_view path);
+
+// `open` of the path, close-on-exec, retried when a signal interrupts it.
+std::expected<int, format::FsError> open_path(std::string_view path, int flags, mode_t mode = 0);
+
+// Closes the descriptor on every way out; `close` reports what a close finds.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd();
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept;
+  int get() const { return fd_; }
+  std::expected<void, format::FsError> close();
+
+ private:
+  int fd_;
+};
+
+// Writes all the bytes, however many calls it takes.
+std::expected<void, format::FsError> write_all(int fd, std::string_view bytes);
+
+// The error for anything but a regular file (`NOT_REGULAR`).
+format::FsError not_regular();
+
+std::expected<struct stat, format::FsError> fd_stat(int fd);
+
+// The mode of the file the path names, links followed; false when there is none.
+bool stat_mode(std::string_view path, mode_t& mode);
+
+// The directory a path's file sits in: "/" or "." when the path has no directory part.
+std::string dir_of(std::string_view path);
+
+// `fsync`, retried when a signal interrupts it.
+std::expected<void, format::FsError> sync_fd(int fd);
+
+// The identity of the file `st` describes.
+FileId id_of(const struct stat& st);
+
+// A directory opened once, with the path it was opened by for messages: every later step names
+// files relative to it, so that no step resolves the path again.
+struct OpenDir {
+  Fd fd;
+  std::string path;
+};
+
+// The directory, readable when it may be (only to sync it after the rename); a directory that
+// may be written and searched but not read is still a place to write in. The error is an errno.
+std::expected<int, int> open_dir_at(int at, const char* name, int extra);
+
+// The last component of a path and its directory, or nothing when the path names no file.
+std::optional<std::pair<std::string, std::string>> split_target(std::string_view target);
+
+// A file to write, as a name in its directory opened once; `path` is the whole path as given.
+struct Target {
+  std::string path;
+  OpenDir dir;
+  std::string name;
+};
+
+// The file a path names now, its directory opened by `open_dir_at`; a path with a NUL byte, or
+// one that names no file (EISDIR), fails.
+std::expected<Target, format::FsError> open_target(std::string_view path);
+
+}  // namespace tintra::library::backend::files

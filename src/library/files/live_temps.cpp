@@ -1,0 +1,109 @@
+#include "library/files/live_temps.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <utility>
+
+namespace tintra::library::backend::files {
+namespace {
+
+// The signals that end the process by default when asked from outside.
+constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+
+// A temporary file being written: a name in a directory still open, or a path (AT_FDCWD). Only
+// the flag is atomic, as the handler reads it; the place is written while the flag is down.
+struct LiveSlot {
+  std::atomic<bool> set{false};
+  int dir = AT_FDCWD;
+  char name[PATH_MAX + 1] = {};
+};
+
+// One write may run inside another: an exported Ghostty theme file is coloured in its temporary
+// file by a rewrite of its own. Deeper writes are counted but not recorded.
+std::array<LiveSlot, 2> live_slots;
+std::size_t live_depth = 0;
+std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
+std::array<bool, ENDING_SIGNALS.size()> handled{};
+
+// Only async-signal-safe calls: the files go, then the signal is raised again under the action
+// that stood before, which ends the process as the sender meant (the terminal session's own
+// handler, or the default).
+extern "C" void remove_live_temps(int signal) {
+  for (LiveSlot& slot : live_slots) {
+    if (slot.set.exchange(false)) static_cast<void>(::unlinkat(slot.dir, slot.name, 0));
+  }
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &previous_actions[i], nullptr);
+  }
+  ::raise(signal);
+}
+
+// Catches the ending signals that the process does not ignore.
+void catch_ending_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_live_temps;
+  sigemptyset(&action.sa_mask);
+  // Not deferred: the signal raised again inside the handler reaches the earlier action at once.
+  action.sa_flags = SA_NODEFER | SA_RESTART;
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    struct sigaction current {};
+    if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    handled[i] = ::sigaction(ENDING_SIGNALS[i], &action, &previous_actions[i]) == 0;
+  }
+}
+
+// The actions that stood before come back, unless someone has put another in place of ours.
+void release_ending_signals() {
+  for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+    if (!std::exchange(handled[i], false)) continue;
+    struct sigaction current {};
+    if (::sigaction(ENDING_SIGNALS[i], nullptr, &current) == 0 &&
+        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == remove_live_temps) {
+      ::sigaction(ENDING_SIGNALS[i], &previous_actions[i], nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : ENDING_SIGNALS)
+    sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+void remember_temp(int dir, std::string_view name) {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) catch_ending_signals();
+  const std::size_t depth = live_depth++;
+  if (depth >= live_slots.size() || name.size() > PATH_MAX) return;
+  LiveSlot& slot = live_slots[depth];
+  std::copy(name.begin(), name.end(), slot.name);
+  slot.name[name.size()] = '\0';
+  slot.dir = dir;
+  slot.set = true;
+}
+
+void forget_temp() {
+  const EndingSignalsHeld held;
+  if (live_depth == 0) return;
+  const std::size_t depth = --live_depth;
+  if (depth < live_slots.size()) live_slots[depth].set = false;
+  if (live_depth == 0) release_ending_signals();
+}
+
+}  // namespace tintra::library::backend::files

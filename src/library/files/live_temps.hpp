@@ -1,0 +1,41 @@
+#pragma once
+
+#include <signal.h>
+
+#include <string_view>
+
+// Used only by the file effects behind library/backend.hpp: the temporary files being written,
+// removed when a signal that ends the process by default (SIGINT, SIGTERM, SIGHUP) arrives.
+namespace tintra::library::backend::files {
+
+// The ending signals held back while a temporary file is made and recorded, so that none
+// falls between the two, nor while the record changes.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// Records a temporary file just made, a name in the directory `dir` or a path (AT_FDCWD), inside
+// any recorded before (`forget_temp` undoes the last). The first one recorded catches the ending
+// signals that the process does not ignore.
+void remember_temp(int dir, std::string_view name);
+
+// The last temporary file recorded is gone or renamed; with none left, the actions that stood
+// before come back.
+void forget_temp();
+
+// Forgets the temporary file that `create_temp` recorded, on every way out of a write.
+struct LiveTemp {
+  LiveTemp() = default;
+  LiveTemp(const LiveTemp&) = delete;
+  LiveTemp& operator=(const LiveTemp&) = delete;
+  ~LiveTemp() { forget_temp(); }
+};
+
+}  // namespace tintra::library::backend::files

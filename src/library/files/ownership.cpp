@@ -1,0 +1,211 @@
+#include "library/files/ownership.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <fmt/core.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "library/files/descriptors.hpp"
+
+namespace tintra::library::backend::files {
+namespace {
+
+constexpr std::string_view ACCESS_ACL = "system.posix_acl_access";
+
+// The attributes a replacing file carries over: the access ACL, which is the file's permissions,
+// and the user's own `user.` attributes. Others belong to the system (security labels, which the
+// system gives a new file itself) or need privileges.
+bool carried(std::string_view name) {
+  return name == ACCESS_ACL || name.starts_with("user.");
+}
+
+// The group's access in a mode for an access ACL that cannot be carried over: the owning group's
+// own entry within the mask. With an ACL the mode's group bits are the mask, which may grant the
+// group more (a named user's write access, say) than it has.
+mode_t group_bits_without_acl(mode_t mode, std::string_view acl) {
+  // The stored form: a 4-byte version, then entries of a 2-byte tag, 2-byte permissions and a
+  // 4-byte id, all little-endian.
+  constexpr std::uint16_t GROUP_OBJ = 0x04, MASK = 0x10;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) |
+                                 static_cast<unsigned char>(acl[at + 1]) << 8);
+  };
+  unsigned group = 0, mask = 07;
+  for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    if (u16(at) == GROUP_OBJ) group = u16(at + 2) & 07;
+    if (u16(at) == MASK) mask = u16(at + 2) & 07;
+  }
+  return static_cast<mode_t>((mode & ~mode_t{070}) | ((group & mask) << 3));
+}
+
+// Where a file's attributes are read: the file opened for reading, or a file the process may not
+// read through its descriptor's name under /proc (the attribute calls take no bare O_PATH
+// descriptor).
+struct AttributeSource {
+  int fd;
+  std::string proc;
+  ssize_t list(char* into, std::size_t size) const {
+    return proc.empty() ? ::flistxattr(fd, into, size) : ::listxattr(proc.c_str(), into, size);
+  }
+  ssize_t get(const char* name, char* into, std::size_t size) const {
+    return proc.empty() ? ::fgetxattr(fd, name, into, size)
+                        : ::getxattr(proc.c_str(), name, into, size);
+  }
+};
+
+// A list of a size asked for first; the list may grow in between, and is then asked for again.
+template <class Call>
+std::optional<std::string> sized(Call call) {
+  for (int tries = 0; tries < 4; ++tries) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return out;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<Attribute> attributes_of(const AttributeSource& source) {
+  std::vector<Attribute> out;
+  const auto names = sized([&](char* into, std::size_t size) { return source.list(into, size); });
+  if (!names) return out;
+  for (std::size_t at = 0; at < names->size();) {
+    const std::size_t end = names->find('\0', at);
+    const std::string name = names->substr(at, end - at);
+    at = end == std::string::npos ? names->size() : end + 1;
+    if (!carried(name)) continue;
+    auto value =
+        sized([&](char* into, std::size_t size) { return source.get(name.c_str(), into, size); });
+    if (value) out.push_back(Attribute{name, std::move(*value)});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st) {
+  const auto open_as = [&](int mode) {
+    int fd;
+    do {
+      fd = ::openat(dir, name.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  bool readable = true;
+  int fd = open_as(O_RDONLY);
+  if (fd < 0) {
+    readable = false;
+    fd = open_as(O_PATH);
+  }
+  if (fd < 0) return {};
+  const Fd guard(fd);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) return {};
+  return attributes_of(
+      AttributeSource{fd, readable ? std::string() : fmt::format("/proc/self/fd/{}", fd)});
+}
+
+// Owner and group first, as changing them clears the set-id bits; then the attributes, as setting
+// an ACL may clear the set-group-ID bit; then the mode, which with an ACL carried over matches
+// it. Owner and group are best effort: only root may give a file away, and a user may pick only
+// own groups. A set-id bit is kept only with the owner or group it stands for. Called once the
+// bytes are written, since a write by an unprivileged process clears the set-id bits too.
+std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
+  const uid_t uid = like.uid ? static_cast<uid_t>(*like.uid) : static_cast<uid_t>(-1);
+  const gid_t gid = like.gid ? static_cast<gid_t>(*like.gid) : static_cast<gid_t>(-1);
+  if ((like.uid || like.gid) && ::fchown(fd, uid, gid) != 0 && like.gid) {
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), gid));
+  }
+  auto mode = static_cast<mode_t>(like.mode & 07777);
+  std::optional<OwnerChange> change;
+  if (struct stat st{}; (like.uid || like.gid) && ::fstat(fd, &st) == 0) {
+    const bool owner_kept = !like.uid || st.st_uid == *like.uid;
+    const bool group_kept = !like.gid || st.st_gid == *like.gid;
+    if (!owner_kept) mode &= ~mode_t{S_ISUID};
+    if (!group_kept) mode &= ~mode_t{S_ISGID};
+    if (!owner_kept || !group_kept) {
+      change = OwnerChange{like.uid.value_or(st.st_uid), static_cast<unsigned>(st.st_uid),
+                           like.gid.value_or(st.st_gid), static_cast<unsigned>(st.st_gid),
+                           static_cast<unsigned>((like.mode & ~mode) & 06000)};
+    }
+  }
+  for (const Attribute& attribute : like.attributes) {
+    const bool set = ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
+                                 attribute.value.size(), 0) == 0;
+    if (!set && attribute.name == ACCESS_ACL) mode = group_bits_without_acl(mode, attribute.value);
+  }
+  static_cast<void>(::fchmod(fd, mode));
+  return change;
+}
+
+}  // namespace tintra::library::backend::files
+
+namespace tintra::library::backend {
+namespace {
+
+// The name the system's database gives a user or group id (`getpwuid_r`, `getgrgid_r`), else
+// the number.
+template <class Entry, class Id>
+std::string name_or_number(unsigned id, int (*lookup)(Id, Entry*, char*, std::size_t, Entry**),
+                           char* Entry::*name) {
+  char buffer[4096];
+  Entry entry{};
+  Entry* found = nullptr;
+  if (lookup(static_cast<Id>(id), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->*name;
+  }
+  return std::to_string(id);
+}
+
+// A user or group by name, else by number.
+std::string user_name(unsigned uid) {
+  return name_or_number(uid, ::getpwuid_r, &passwd::pw_name);
+}
+
+std::string group_name(unsigned gid) {
+  return name_or_number(gid, ::getgrgid_r, &group::gr_name);
+}
+
+}  // namespace
+
+std::string owner_change_line(std::string_view path, const OwnerChange& change) {
+  const bool owner = change.old_uid != change.new_uid;
+  const bool group = change.old_gid != change.new_gid;
+  std::string line;
+  if (owner && group) {
+    line = fmt::format(
+        "{}: owner {} and group {} could not be kept - the file now belongs to {} "
+        "and group {}",
+        path, user_name(change.old_uid), group_name(change.old_gid), user_name(change.new_uid),
+        group_name(change.new_gid));
+  } else if (owner) {
+    line = fmt::format("{}: owner {} could not be kept - the file now belongs to {}", path,
+                       user_name(change.old_uid), user_name(change.new_uid));
+  } else {
+    line = fmt::format("{}: group {} could not be kept - the file now belongs to group {}", path,
+                       group_name(change.old_gid), group_name(change.new_gid));
+  }
+  const bool uid_bit = (change.dropped_bits & S_ISUID) != 0;
+  const bool gid_bit = (change.dropped_bits & S_ISGID) != 0;
+  if (uid_bit && gid_bit) {
+    line += ", without its set-user-ID and set-group-ID bits";
+  } else if (uid_bit) {
+    line += ", without its set-user-ID bit";
+  } else if (gid_bit) {
+    line += ", without its set-group-ID bit";
+  }
+  return line;
+}
+
+}  // namespace tintra::library::backend
