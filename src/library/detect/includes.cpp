@@ -480,6 +480,11 @@ std::vector<std::string> expand_glob_path(std::string_view path) {
         }
       }
     }
+    // Several "**" reach one directory along many routes; without this each route would be walked
+    // again by every later component, which grows as the depth to the power of their number.
+    std::ranges::sort(next);
+    const auto [dup_from, dup_to] = std::ranges::unique(next);
+    next.erase(dup_from, dup_to);
     reached = std::move(next);
   }
   std::vector<std::string> out;

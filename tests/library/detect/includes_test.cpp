@@ -140,6 +140,21 @@ TEST(KittyIncludes, EnvincludeLines) {
     EXPECT_EQ(kitty_has_envinclude(c.text), c.expected) << c.text;
 }
 
+TEST(KittyIncludes, RepeatedDoubleStarsWalkEachDirectoryOnce) {
+  // Eight "**" over a tree 30 levels deep: every directory is reachable along millions of routes,
+  // which the expansion must not walk one by one.
+  TempDir dir;
+  std::string deep = "t";
+  for (int i = 0; i < 30; ++i)
+    deep += "/d";
+  dir.write(deep + "/x.conf", "");
+  std::string pattern = (dir / "t").string();
+  for (int i = 0; i < 8; ++i)
+    pattern += "/**";
+  pattern += "/*.conf";
+  EXPECT_EQ(relative(dir, expand_glob_path(pattern)), (Paths{deep + "/x.conf"}));
+}
+
 TEST(KittyIncludes, RelativeToTheIncludingFile) {
   TempDir dir;
   dir.write("conf/kitty.conf", "include sub/a.conf\ninclude /nonexistent/x\n");
