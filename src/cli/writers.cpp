@@ -1,6 +1,7 @@
 #include "cli/writers.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <expected>
@@ -46,7 +47,18 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
       [&](const std::string& file, std::string_view bytes) { back_up_once(file, bytes, records); },
       env);
   if (!edit) return std::unexpected(edit.error());
-  records.direct_baseline = colours;
+  // What was written is the new baseline; an edit no line could take stays an edit, so that every
+  // later save names it again.
+  core::SlotMap baseline = colours;
+  for (const std::string& slot : edit->unset) {
+    if (const auto before = records.direct_baseline.find(slot);
+        before != records.direct_baseline.end()) {
+      baseline[slot] = before->second;
+    } else {
+      baseline.erase(slot);
+    }
+  }
+  records.direct_baseline = std::move(baseline);
   for (const std::string& file : edit->written) {
     if (std::ranges::find(records.written, file) == records.written.end())
       records.written.push_back(file);
@@ -54,6 +66,19 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
   for (const std::string& note : edit->notes) {
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
       records.library_log.push_back(note);
+  }
+  // An edit the configuration has no line for is not written; the status says so rather than
+  // let "saved" claim it.
+  if (!edit->unset.empty() && !edit->written.empty()) {
+    return editor::seams::WriteOutcome{
+        fmt::format("saved - no line of the config sets {}: not written",
+                    fmt::join(edit->unset, ", ")),
+        std::nullopt};
+  }
+  if (!edit->unset.empty()) {
+    return editor::seams::WriteOutcome{
+        fmt::format("not written - no line of the config sets {}", fmt::join(edit->unset, ", ")),
+        std::nullopt};
   }
   return editor::seams::WriteOutcome{};
 }

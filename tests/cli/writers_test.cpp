@@ -172,6 +172,11 @@ TEST_F(Writers, ShadowingColourLinesComeBackAsAnOverridesReport) {
   EXPECT_EQ(on_dusk(applying), (WriteOutcome{"applied (unsaved) \u2192 ghostty", report}));
 }
 
+// kitty has no key for cursor-text, so Dusk's cursor-text is an edit a direct save names but
+// cannot write.
+const WriteOutcome NO_CURSOR_TEXT{"saved - no line of the config sets cursor-text: not written",
+                                  std::nullopt};
+
 TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   struct Case {
     cli::PushSpec push;
@@ -196,10 +201,10 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
     };
     for (int i = 0; i < 3; ++i) {
       open();
-      EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+      EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(dusk())), NO_CURSOR_TEXT);
       EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
       open();
-      EXPECT_EQ(applying(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+      EXPECT_EQ(applying(std::nullopt, home.kitty(), cli::to_slots(dusk())), NO_CURSOR_TEXT);
       EXPECT_NE(home.read(home.kitty()).find("color1 #100001\n"), std::string::npos);
     }
     EXPECT_EQ(records->library_log, c.warnings) << "each warning once per session";
@@ -212,7 +217,7 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   for (bool saving : {true, false}) {
     home.write(home.kitty(), "font_size 12\n");
     auto writer = saving ? save({}, "kitty") : apply({}, "kitty");
-    EXPECT_EQ(writer(std::nullopt, home.kitty(), cli::to_slots(dusk())), WriteOutcome{});
+    EXPECT_EQ(writer(std::nullopt, home.kitty(), cli::to_slots(dusk())), NO_CURSOR_TEXT);
     EXPECT_EQ(cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup()).size(),
               core::SLOT_COUNT - 1)
         << "kitty has no key for cursor-text";
@@ -242,7 +247,7 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
                                   target->config)(std::nullopt, colours, cli::to_slots(dusk()))
                : cli::apply_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
                                    target->config)(std::nullopt, colours, cli::to_slots(dusk()));
-    EXPECT_EQ(outcome, WriteOutcome{});
+    EXPECT_EQ(outcome, NO_CURSOR_TEXT);
     EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
     EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);
   }
@@ -273,6 +278,25 @@ TEST_F(Writers, ADirectSaveWritesOnlyWhatTheSessionChanged) {
   home.write(home.kitty(), edited);
   EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(buffer)), WriteOutcome{});
   EXPECT_EQ(home.read(home.kitty()), edited);
+}
+
+// An edit of a slot that no line of the configuration sets is not written, and the status says
+// so instead of a bare "saved".
+TEST_F(Writers, AnEditNoLineCanTakeIsNamedNotClaimedSaved) {
+  home.write(home.kitty(), kitty_text({"cursor"}));
+  records->direct_baseline =
+      cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup());
+  core::Slots buffer = cli::to_slots(records->direct_baseline);
+  buffer[core::index_of("cursor-color")] = "#123456";
+  auto saving = save({}, "kitty");
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), buffer),
+            (WriteOutcome{"not written - no line of the config sets cursor-color", std::nullopt}));
+  EXPECT_EQ(home.read(home.kitty()), kitty_text({"cursor"}));
+  buffer[core::index_of("palette-3")] = "#654321";
+  EXPECT_EQ(
+      saving(std::nullopt, home.kitty(), buffer),
+      (WriteOutcome{"saved - no line of the config sets cursor-color: not written", std::nullopt}));
+  EXPECT_NE(home.read(home.kitty()).find("color3 #654321\n"), std::string::npos);
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {

@@ -512,12 +512,18 @@ std::expected<ChainEdit, std::string> edit_chain(
                : std::nullopt;
   };
   core::SlotMap changed;
-  for (const auto& [slot, value] : shown) {
-    std::optional<std::string> colour = colour_of(colours, slot);
-    if (!colour || *colour == value || colour == colour_of(opened, slot)) continue;
-    changed.emplace(slot, std::move(*colour));
-  }
   ChainEdit edit;
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    std::optional<std::string> colour = colour_of(colours, slot);
+    // A slot the session opened without shows grey.
+    if (!colour || *colour == colour_of(opened, slot).value_or(std::string(core::GREY))) continue;
+    const auto value = shown.find(slot);
+    if (value == shown.end()) {
+      edit.unset.emplace_back(slot);
+    } else if (*colour != value->second) {
+      changed.emplace(slot, std::move(*colour));
+    }
+  }
   const auto write = [&](const detect::ChainText& one,
                          const std::string& text) -> std::expected<void, std::string> {
     const std::string& path = one.path;
@@ -557,6 +563,9 @@ std::expected<ChainEdit, std::string> edit_chain(
       if (auto written = write(files.front(), completed); !written) {
         return std::unexpected(written.error());
       }
+      std::erase_if(edit.unset, [&](const std::string& slot) {
+        return std::ranges::find(gained, slot) != gained.end();
+      });
     }
   }
   return edit;

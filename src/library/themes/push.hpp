@@ -132,6 +132,8 @@ using BeforeWrite = std::function<void(const std::string& path, std::string_view
 struct ChainEdit {
   std::vector<std::string> written;
   std::vector<std::string> notes;
+  // Slots the session changed that no file of the chain sets, in slot order: not written.
+  std::vector<std::string> unset;
 };
 
 // A direct edit of a configuration (`file`, the file that holds the colours, and the chain of
