@@ -408,23 +408,6 @@ bool is_ghostty_comment(std::string_view line) {
   return first != std::string_view::npos && line[first] == '#';
 }
 
-std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir,
-                                           const EnvLookup& env) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char quote = text[i];
-    if (!is_quote(quote)) continue;
-    std::string value;
-    for (++i; i < text.size() && text[i] != quote; ++i) {
-      if (quote == '"' && text[i] == '\\' && i + 1 < text.size()) ++i;
-      value += text[i];
-    }
-    const std::string_view name = text::trim(value);
-    if (!name.empty()) add_if_file(out, resolve(dir, name, env));
-  }
-  return out;
-}
-
 bool glob_match(std::string_view pattern, std::string_view name) {
   // One star is remembered: a later mismatch lets it take one more byte. Every other token
   // matches exactly one byte, which makes this backtracking complete.

@@ -108,11 +108,6 @@ std::optional<Assignment> match_assignment(std::string_view line, std::string_vi
 // feed, carriage return, space) is "#".
 bool is_ghostty_comment(std::string_view line);
 
-// The existing regular files named by the quoted strings of a TOML array text; relative names
-// are taken under `dir` after "~" expansion.
-std::vector<std::string> toml_string_array(std::string_view text, std::string_view dir,
-                                           const EnvLookup& env);
-
 // kitty's glob, byte by byte: "*", "?", classes with ranges and "^"/"!" negation.
 bool glob_match(std::string_view pattern, std::string_view name);
 

@@ -280,14 +280,5 @@ TEST(AlacrittyImports, Forms) {
   }
 }
 
-TEST(TomlStringArray, EscapesOnlyInDoubleQuotes) {
-  TempDir dir;
-  dir.write("a\"b.toml", "");
-  dir.write("c\\d.toml", "");
-  const Paths got =
-      toml_string_array(R"(["a\"b.toml", 'c\d.toml', "missing", "  "])", dir.str(), NO_HOME);
-  EXPECT_EQ(relative(dir, got), (Paths{"a\"b.toml", "c\\d.toml"}));
-}
-
 }  // namespace
 }  // namespace tintra::library::detect
