@@ -34,6 +34,7 @@ int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ost
     fail(err, created.error());
     return 1;
   }
+  if (const auto note = grey_slots_note(colours, *found.path)) fail(err, *note);
   write_line(out, fmt::format("  imported {}  {}", name, *library::themes::theme_path(name, env)));
   write_line(out, fmt::format("  from {}", origin));
   write_line(out, "");

@@ -14,10 +14,12 @@
 namespace tintra::cli {
 namespace {
 
-// The colours a new theme starts from, and where they came from (none for the ramp).
+// The colours a new theme starts from, where they came from (none for the ramp), and the note
+// naming the slots that source left grey.
 struct Seed {
   core::SlotMap colours;
   std::optional<std::string> source;
+  std::optional<std::string> grey_note;
 };
 
 // The configuration the options name, or the first with colours; else the ramp, with a note
@@ -28,8 +30,11 @@ Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& en
   const auto& found = rooted.resolution;
   if (!found.error) {
     core::SlotMap colours = config_colours(rooted, env);
-    if (!colours.empty())
-      return {std::move(colours), fmt::format("{}:{}", *found.format, *found.path)};
+    if (!colours.empty()) {
+      auto note = grey_slots_note(colours, *found.path);
+      return {std::move(colours), fmt::format("{}:{}", *found.format, *found.path),
+              std::move(note)};
+    }
   }
   if (cli.from_fmt || cli.format || cli.config) {
     const std::string reason =
@@ -37,7 +42,7 @@ Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& en
                     : no_colours_reason(*found.path, fmt::format("no colours in {}", *found.path));
     fail(err, fmt::format("{} - seeding from the ramp", reason));
   }
-  return {library::themes::ramp_slots(), std::nullopt};
+  return {library::themes::ramp_slots(), std::nullopt, std::nullopt};
 }
 
 }  // namespace
@@ -55,6 +60,7 @@ int cmd_new(const Cli& cli, const std::optional<std::string>& given, const PushS
     fail(err, created.error());
     return 1;
   }
+  if (seed.grey_note) fail(err, *seed.grey_note);
   if (const auto state = library::themes::set_current(name, env); !state) {
     fail(err, fmt::format("cannot write state: {}", state.error()));
     return 1;

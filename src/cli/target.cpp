@@ -50,6 +50,14 @@ core::SlotMap config_colours(const library::detect::RootedResolution& found,
   return config_colours(*format, *path, found.config, env);
 }
 
+std::optional<std::string> grey_slots_note(const core::SlotMap& colours, std::string_view path) {
+  const auto grey = library::themes::grey_slots(colours);
+  if (grey.empty()) return std::nullopt;
+  return fmt::format(
+      "{} {} not found in {} - {} {}: {}", grey.size(), grey.size() == 1 ? "slot" : "slots", path,
+      grey.size() == 1 ? "it holds" : "they hold", core::GREY, fmt::join(grey, ", "));
+}
+
 std::string no_colours_reason(std::string_view path, std::string otherwise) {
   if (const auto readable = library::backend::check_readable(path); !readable) {
     return library::backend::read_failure(path, readable.error());

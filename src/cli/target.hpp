@@ -39,6 +39,10 @@ core::SlotMap config_colours(std::string_view format, std::string_view path,
                              const std::optional<std::string>& config,
                              const library::EnvLookup& env);
 
+// The note for a theme made from a configuration's colours: the slots the configuration at
+// `path` does not set, which the theme holds as the grey stand-in; none when it sets all 22.
+std::optional<std::string> grey_slots_note(const core::SlotMap& colours, std::string_view path);
+
 // The colours of the configuration a resolution found, as `config_colours` reads them.
 core::SlotMap config_colours(const library::detect::RootedResolution& found,
                              const library::EnvLookup& env);

@@ -23,7 +23,11 @@ TEST_F(ImportCommand, CopiesSlotColoursAndRecordsTheOrigin) {
   const std::string origin = "kitty:" + path(KITTY);
   EXPECT_EQ(r.out,
             "  imported dusk  " + path(THEMES + "dusk.toml") + "\n  from " + origin + "\n\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "tintra: 19 slots not found in " + path(KITTY) +
+                       " - they hold #808080: palette-0, palette-2, palette-3, palette-4, "
+                       "palette-5, palette-6, palette-7, palette-8, palette-9, palette-10, "
+                       "palette-11, palette-12, palette-13, palette-14, palette-15, "
+                       "cursor-color, cursor-text, selection-background, selection-foreground\n");
   EXPECT_EQ(r.status, 0);
   const std::string text = read_file(sandbox.dir() / (THEMES + "dusk.toml"));
   EXPECT_EQ(text,
@@ -32,6 +36,47 @@ TEST_F(ImportCommand, CopiesSlotColoursAndRecordsTheOrigin) {
                 {{"background", "#1d1f21"}, {"foreground", "#c5c8c6"}, {"palette-1", "#cc6666"}}));
   EXPECT_EQ(theme_key(text, "created"), theme_key(text, "modified"));
   EXPECT_FALSE(exists(STATE)) << "import never makes a theme current";
+}
+
+// Only the slots a configuration leaves unset are named; a configuration that sets them all
+// gives no note.
+TEST_F(ImportCommand, NamesTheSlotsLeftGreyOnlyWhenThereAreAny) {
+  std::string ghostty;
+  for (int i = 0; i < 16; ++i)
+    ghostty += "palette = " + std::to_string(i) + "=#0000" + (i < 10 ? "0" : "") +
+               std::to_string(i) + "\n";
+  ghostty +=
+      "background = #101010\nforeground = #f0f0f0\ncursor-color = #ff0000\n"
+      "cursor-text = #000000\nselection-background = #333333\nselection-foreground = #eeeeee\n";
+  sandbox.dir().write("full", ghostty);
+  std::string kitty;
+  for (int i = 0; i < 16; ++i)
+    kitty += "color" + std::to_string(i) + " #121212\n";
+  kitty +=
+      "background #000000\nforeground #ffffff\ncursor #ffffff\nselection_background #222222\n"
+      "selection_foreground #dddddd\n";
+  sandbox.dir().write("kitty.conf", kitty);
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {"full", {"--config", "full"}, ""},
+      {"no-cursor-text",
+       {"--from", "kitty", "--config", "kitty.conf"},
+       "tintra: 1 slot not found in kitty.conf - it holds #808080: cursor-text\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"import", c.name};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = sandbox.run(args);
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.out.find("  imported " + c.name + "  "), 0u) << r.out;
+  }
+  EXPECT_EQ(theme_key(read_file(sandbox.dir() / (THEMES + "full.toml")), "palette-15"), "#000015");
+  EXPECT_EQ(theme_key(read_file(sandbox.dir() / (THEMES + "no-cursor-text.toml")), "cursor-text"),
+            "#808080");
 }
 
 TEST_F(ImportCommand, FormatNamesTheSourceWhenFromIsAbsent) {

@@ -29,12 +29,35 @@ TEST_F(NewCommand, SeedsFromTheFirstConfigurationWithColoursAndMakesTheThemeCurr
   const RunResult r = sandbox.run({"new", "mine"});
   const std::string origin = "kitty:" + path(KITTY);
   EXPECT_EQ(r.out, summary("mine", origin));
-  EXPECT_EQ(r.err, hint("mine"));
+  EXPECT_EQ(r.err, "tintra: 20 slots not found in " + path(KITTY) +
+                       " - they hold #808080: palette-0, palette-1, palette-2, palette-3, "
+                       "palette-5, palette-6, palette-7, palette-8, palette-9, palette-10, "
+                       "palette-11, palette-12, palette-13, palette-14, palette-15, foreground, "
+                       "cursor-color, cursor-text, selection-background, selection-foreground\n" +
+                       hint("mine"));
   EXPECT_EQ(r.status, 0);
   const std::string text = theme("mine");
   EXPECT_EQ(text, theme_file_like(text, "mine", origin,
                                   {{"background", "#202020"}, {"palette-4", "#0000aa"}}));
   EXPECT_EQ(read_file(sandbox.dir() / STATE), "current = \"mine\"\n");
+}
+
+TEST_F(NewCommand, AConfigurationThatSetsEverySlotSeedsWithoutANote) {
+  std::string alacritty =
+      "[colors.primary]\nbackground = \"#000001\"\nforeground = \"#000002\"\n"
+      "[colors.cursor]\ntext = \"#000003\"\ncursor = \"#000004\"\n"
+      "[colors.selection]\ntext = \"#000005\"\nbackground = \"#000006\"\n";
+  for (const char* table : {"normal", "bright"}) {
+    alacritty += std::string("[colors.") + table + "]\n";
+    for (const char* name : {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"})
+      alacritty += std::string(name) + " = \"#111111\"\n";
+  }
+  sandbox.dir().write(ALACRITTY, alacritty);
+  const RunResult r = sandbox.run({"new", "full", "--from", "alacritty"});
+  EXPECT_EQ(r.err, hint("full"));
+  EXPECT_EQ(r.out, summary("full", "alacritty:" + path(ALACRITTY)));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(theme_key(theme("full"), "selection-background"), "#000006");
 }
 
 TEST_F(NewCommand, WithNothingToReadSeedsTheRampQuietly) {

@@ -1,8 +1,7 @@
 // The user's files under faults, through the real binary: runs killed or signalled mid-write, two
 // runs at once, FIFOs and devices in the library, unreadable themes and configurations, endless and
 // huge configurations, files of other owners pushed by an unprivileged user, a stale KITTY_PID or
-// one naming a thread, and import origins that hold
-// quotes.
+// one naming a thread, another user's Ghostty, and import origins that hold quotes.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <grp.h>
@@ -19,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -563,6 +563,59 @@ TEST_F(Safety, AKittyPidNamingAThreadOfAnotherProgramSignalsNothing) {
   EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL)
       << "the program holding the thread got the signal: " << ended;
   EXPECT_EQ(file("kitty.args"), "@ load-config\n") << "the remote-control command instead";
+}
+
+// Another user's Ghostty is none of ours, even for root: a single-instance Ghostty run as nobody
+// is neither signalled (SIGUSR2 would end most programs) nor reported reloaded.
+TEST_F(Safety, AnotherUsersGhosttyIsNotSignalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run the other Ghostty as";
+  std::string ghostty_config;
+  for (int i = 0; i < 16; ++i)
+    ghostty_config += fmt::format("palette = {}=#000000\n", i);
+  for (const char* key : {"background", "foreground", "cursor-color", "cursor-text",
+                          "selection-background", "selection-foreground"})
+    ghostty_config += fmt::format("{} = #000000\n", key);
+  sandbox.dir().write(GHOSTTY, ghostty_config);
+  // The sandbox may be closed to nobody; the program lies where every user may reach it. Its
+  // name gives the command name; its first argument, free text to sleep, gives the command line
+  // of a single-instance Ghostty.
+  TempDir shared;
+  fs::permissions(shared.path(), fs::perms(0755));
+  const std::string program = (shared / "ghostty").string();
+  fs::create_symlink("/bin/sleep", program);
+  int exec_done[2];
+  ASSERT_EQ(::pipe2(exec_done, O_CLOEXEC), 0);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0) {
+      ::execl(program.c_str(), "ghostty --gtk-single-instance=true", "60",
+              static_cast<char*>(nullptr));
+    }
+    const int error = errno;
+    if (::write(exec_done[1], &error, sizeof error) != sizeof error) ::_exit(126);
+    ::_exit(127);
+  }
+  ::close(exec_done[1]);
+  // The pipe closes without a word when the exec succeeds.
+  int error = 0;
+  const bool started = ::read(exec_done[0], &error, sizeof error) == 0;
+  ::close(exec_done[0]);
+  fs::remove(path("bin/kill"));
+  fs::create_symlink("/bin/kill", path("bin/kill"));
+
+  const RunResult r = started ? sandbox.run({"use", "dusk", "--to", "ghostty"}) : RunResult{};
+  ::kill(pid, SIGKILL);
+  const int ended = wait_status(pid);
+  ASSERT_TRUE(started) << std::strerror(error);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL)
+      << "nobody's ghostty got a signal: " << ended;
+  EXPECT_EQ((r.out + r.err).find("reloaded"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(Safety, AnImportOriginWithQuotesReadsBackExactly) {

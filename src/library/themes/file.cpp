@@ -108,6 +108,13 @@ std::size_t unknown_keys(const ParsedFile& file) {
   return count;
 }
 
+// The colour a map holds for a slot; none when it lacks the slot or holds no colour there.
+const std::string* colour_in(const core::SlotMap& colors, std::string_view slot) {
+  const auto found = colors.find(slot);
+  if (found == colors.end() || !is_hex(found->second)) return nullptr;
+  return &found->second;
+}
+
 }  // namespace
 
 bool is_bare_colour(std::string_view text, std::size_t at) {
@@ -157,9 +164,15 @@ ParsedFile read_file(const std::string& path) {
 }
 
 std::string slot_value(const core::SlotMap& colors, std::string_view slot) {
-  const auto found = colors.find(slot);
-  if (found == colors.end() || !is_hex(found->second)) return std::string(core::GREY);
-  return normalize_hex(found->second);
+  const std::string* colour = colour_in(colors, slot);
+  return colour ? normalize_hex(*colour) : std::string(core::GREY);
+}
+
+std::vector<std::string_view> grey_slots(const core::SlotMap& colors) {
+  std::vector<std::string_view> out;
+  for (const std::string_view slot : core::SLOT_NAMES)
+    if (!colour_in(colors, slot)) out.push_back(slot);
+  return out;
 }
 
 std::string theme_text(std::string_view name, const core::SlotMap& colors, std::string_view created,

@@ -51,6 +51,9 @@ ParsedFile read_file(const std::string& path);
 // The value a colour map gives a slot: its colour normalised, or grey.
 std::string slot_value(const core::SlotMap& colors, std::string_view slot);
 
+// The slots, in slot order, that `slot_value` makes grey: those the map holds no colour for.
+std::vector<std::string_view> grey_slots(const core::SlotMap& colors);
+
 // The exact text `save_with` writes; line breaks in the source become spaces so that it stays
 // on its one line.
 std::string theme_text(std::string_view name, const core::SlotMap& colors, std::string_view created,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -180,19 +181,23 @@ std::vector<ProcessRow> ghostty_app_rows_proc(const fs::path& proc_root) {
   return rows;
 }
 
-std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows) {
+std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows,
+                                              const std::function<bool(std::uint32_t)>& ours) {
   // Only the single-instance application reloads every window; a plain Ghostty process is left
-  // alone.
-  const auto it = std::ranges::find_if(rows, [](const ProcessRow& row) {
+  // alone. A row `ours` refuses is passed over rather than ending the search, so another user's
+  // Ghostty can neither be signalled nor hide the user's own behind a lower pid.
+  const auto it = std::ranges::find_if(rows, [&](const ProcessRow& row) {
     return text::trim(row.comm) == "ghostty" && row.cmdline.contains("ghostty") &&
-           row.cmdline.contains("single-instance");
+           row.cmdline.contains("single-instance") && ours(row.pid);
   });
   if (it == rows.end()) return std::nullopt;
   return it->pid;
 }
 
 std::optional<std::uint32_t> ghostty_app_pid(const fs::path& proc_root) {
-  return pick_ghostty_app(ghostty_app_rows_proc(proc_root));
+  const auto uid = static_cast<std::uint32_t>(::geteuid());
+  return pick_ghostty_app(ghostty_app_rows_proc(proc_root),
+                          [&](std::uint32_t pid) { return own_process(proc_root, pid, uid); });
 }
 
 ReloadRequest reload_request(std::string_view terminal, const fs::path& proc_root,

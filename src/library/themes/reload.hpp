@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,10 +51,13 @@ bool in_kitty(const std::filesystem::path& proc_root, std::uint32_t pid, const E
 // Every readable process below the root, in pid order; none when the root cannot be listed.
 std::vector<ProcessRow> ghostty_app_rows_proc(const std::filesystem::path& proc_root);
 
-// The first row named "ghostty" whose command line mentions "ghostty" and "single-instance".
-std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows);
+// The first row named "ghostty" whose command line mentions "ghostty" and "single-instance" and
+// whose pid `ours` accepts.
+std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows,
+                                              const std::function<bool(std::uint32_t)>& ours);
 
-// `pick_ghostty_app` over `ghostty_app_rows_proc`.
+// `pick_ghostty_app` over `ghostty_app_rows_proc`, accepting only a whole process (not a thread
+// of another program) whose real and effective user are ours, as for kitty below.
 std::optional<std::uint32_t> ghostty_app_pid(const std::filesystem::path& proc_root);
 
 // How to ask the terminal named exactly "kitty" or "ghostty"; nothing for any other name. kitty's

@@ -74,6 +74,21 @@ TEST(ThemeFile, SlotValue) {
     EXPECT_EQ(slot_value(colors, c.slot), c.expected) << c.slot;
 }
 
+// Exactly the slots `slot_value` makes grey, in slot order (not the map's byte order).
+TEST(ThemeFile, GreySlots) {
+  core::SlotMap colors;
+  for (const std::string_view slot : core::SLOT_NAMES)
+    colors[std::string(slot)] = "#010203";
+  EXPECT_TRUE(grey_slots(colors).empty());
+  colors.erase("palette-10");
+  colors["palette-2"] = "red";
+  colors["cursor-text"] = "";
+  colors["palette-16"] = "#808080";
+  EXPECT_EQ(grey_slots(colors),
+            (std::vector<std::string_view>{"palette-2", "palette-10", "cursor-text"}));
+  EXPECT_EQ(grey_slots({}).size(), core::SLOT_COUNT);
+}
+
 TEST(ThemeFile, SaveWritesNormalisedColoursOnly) {
   LibraryHome home;
   const auto path = save_with("dark", {{"palette-0", "ABCDEF"}, {"bogus", "#111111"}}, std::nullopt,

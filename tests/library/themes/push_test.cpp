@@ -366,6 +366,7 @@ TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
   proc.write("42/status", own_status(42));
   proc.write("900/comm", "ghostty\n");
   proc.write("900/cmdline", std::string("ghostty\0--gtk-single-instance=true\0", 36));
+  proc.write("900/status", own_status(900));
   const PushResult result = push({.targets = {"ghostty", "kitty"}});
   EXPECT_EQ(result.lines,
             (Lines{"ghostty: pushed to " + ghostty(),

@@ -73,11 +73,20 @@ Files merged(std::initializer_list<Files> parts) {
 
 const std::string SINGLE = std::string("/usr/bin/ghostty\0--gtk-single-instance=true\0", 44);
 
+// Ghostty processes of this user: two single-instance applications, a plain Ghostty and one
+// whose command line cannot be read.
 const Files GHOSTTIES{
-    {"1000/comm", "ghostty\n"}, {"1000/cmdline", SINGLE},
-    {"900/comm", "ghostty\n"},  {"900/cmdline", SINGLE},
-    {"800/comm", "ghostty\n"},  {"800/cmdline", std::string("ghostty\0", 8)},
+    {"1000/comm", "ghostty\n"},
+    {"1000/cmdline", SINGLE},
+    {"1000/status", status(1000, ::geteuid(), ::geteuid())},
+    {"900/comm", "ghostty\n"},
+    {"900/cmdline", SINGLE},
+    {"900/status", status(900, ::geteuid(), ::geteuid())},
+    {"800/comm", "ghostty\n"},
+    {"800/cmdline", std::string("ghostty\0", 8)},
+    {"800/status", status(800, ::geteuid(), ::geteuid())},
     {"700/comm", "ghostty\n"},  // no cmdline: passed over
+    {"700/status", status(700, ::geteuid(), ::geteuid())},
 };
 
 TEST(TerminalReload, AsksEachTerminalItsOwnWay) {
@@ -196,6 +205,46 @@ TEST(TerminalReload, AsksEachTerminalItsOwnWay) {
        {"signal 900 12"},
        "ghostty: reloaded (config re-read, pid 900)"},
       {"failed ghostty signal", "ghostty", {}, GHOSTTIES, false, {"signal 900 12"}, ""},
+      {"another user's ghostty at a lower pid",
+       "ghostty",
+       {},
+       with_status(GHOSTTIES, 900, status(900, ::geteuid() + 1, ::geteuid() + 1)),
+       true,
+       {"signal 1000 12"},
+       "ghostty: reloaded (config re-read, pid 1000)"},
+      {"a ghostty running as another user at a lower pid",
+       "ghostty",
+       {},
+       with_status(GHOSTTIES, 900, status(900, ::geteuid(), ::geteuid() + 1)),
+       true,
+       {"signal 1000 12"},
+       "ghostty: reloaded (config re-read, pid 1000)"},
+      {"a thread called ghostty inside another program at a lower pid",
+       "ghostty",
+       {},
+       with_status(GHOSTTIES, 900, status(899, ::geteuid(), ::geteuid())),
+       true,
+       {"signal 1000 12"},
+       "ghostty: reloaded (config re-read, pid 1000)"},
+      {"a ghostty whose status cannot be read at a lower pid",
+       "ghostty",
+       {},
+       [] {
+         Files files = GHOSTTIES;
+         files.erase("900/status");
+         return files;
+       }(),
+       true,
+       {"signal 1000 12"},
+       "ghostty: reloaded (config re-read, pid 1000)"},
+      {"no ghostty of ours",
+       "ghostty",
+       {},
+       with_status(with_status(GHOSTTIES, 900, status(900, ::geteuid() + 1, ::geteuid() + 1)), 1000,
+                   status(1000, ::geteuid() + 1, ::geteuid() + 1)),
+       true,
+       {},
+       ""},
       {"no single-instance ghostty", "ghostty", {}, process(800, 1, "ghostty"), true, {}, ""},
       {"Kitty", "Kitty", {{"KITTY_PID", "42"}}, process(42, 1, "kitty"), true, {}, ""},
       {"KITTY", "KITTY", {{"KITTY_LISTEN_ON", "x"}}, {}, true, {}, ""},
