@@ -111,10 +111,6 @@ editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup e
   };
 }
 
-std::string backup_path_of(std::string_view path) {
-  return std::string(path) + ".tintra.bak";
-}
-
 editor::seams::ImportWriter import_writer(library::EnvLookup env) {
   return [env = std::move(env)](const std::string& name, const core::Slots& slots,
                                 const std::string& origin) -> std::optional<std::string> {

@@ -10,8 +10,7 @@
 #include "library/env.hpp"
 
 // The smaller callbacks of an edit session: removing shadowing colour lines, making sure a
-// configuration exists to push into, backing up a directly edited configuration, and creating
-// the themes taken from the import browser.
+// configuration exists to push into, and creating the themes taken from the import browser.
 namespace tintra::cli {
 
 // Removes the colour lines of a Ghostty configuration that shadow an exported theme, notes the
@@ -29,9 +28,6 @@ std::optional<std::string> ensure_push_target(const PushSpec& push,
 
 // `ensure_push_target` under these push settings, as the editor calls it.
 editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup env);
-
-// The file the backup of a configuration goes to: "{path}.tintra.bak".
-std::string backup_path_of(std::string_view path);
 
 // Creates a library theme from an imported one, never replacing an existing theme.
 editor::seams::ImportWriter import_writer(library::EnvLookup env);

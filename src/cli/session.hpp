@@ -24,9 +24,10 @@ struct SessionRecords {
   std::vector<std::string> push_log;     // the last push's report, then override removals
   std::vector<std::string> library_log;  // load warnings, state and creation failures, warnings
   bool failed = false;                   // the last push of a library theme reported a failure
-  // A direct session: the files it wrote, in the order of their first write, and the backups it
-  // took of them before that write.
+  // A direct session: the files it wrote, in the order of their first write, the files it backed
+  // up before that write, and where each backup went (in the same order).
   std::vector<std::string> written;
+  std::vector<std::string> backed_up;
   std::vector<std::string> backups;
   // A direct session: the colours it opened with, then those of its last write. A save writes
   // only the slots whose colour differs from these.

@@ -8,11 +8,11 @@
 #include <optional>
 #include <utility>
 
-#include "cli/hooks.hpp"
 #include "cli/target.hpp"
 #include "core/safe_text.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
+#include "library/themes/backup.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/listing.hpp"
 
@@ -23,14 +23,20 @@ using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
 
 const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
 
-// Copies a configuration file to its backup before the session's first write to it; a backup once
-// made is kept, as it holds the file as it was before the session.
-void back_up_once(const std::string& path, std::string_view bytes, SessionRecords& records) {
+// Copies a file of the configuration to its backup before the session's first write to it; a
+// backup once made is kept, as it holds the file as it was before the session. A backup that
+// cannot be taken only keeps the report from naming one.
+void back_up_once(const std::string& format, const std::string& file,
+                  const std::optional<std::string>& config, const std::string& path,
+                  std::string_view bytes, SessionRecords& records, const library::EnvLookup& env) {
   // An empty file (one the session has just created) holds nothing to restore.
-  if (bytes.empty() || std::ranges::find(records.written, path) != records.written.end()) return;
-  std::string backup = backup_path_of(path);
-  if (std::ranges::find(records.backups, backup) != records.backups.end()) return;
-  if (library::backend::copy_file(path, backup)) records.backups.push_back(std::move(backup));
+  if (bytes.empty() || std::ranges::find(records.written, path) != records.written.end() ||
+      std::ranges::find(records.backed_up, path) != records.backed_up.end())
+    return;
+  auto backup = library::themes::back_up(format, file, config, path, env);
+  if (!backup) return;
+  records.backed_up.push_back(path);
+  records.backups.push_back(std::move(*backup));
 }
 
 // A direct session: each colour that differs from what the configuration shows takes its place
@@ -44,7 +50,9 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
   const auto edit = library::themes::edit_chain(
       library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours,
       records.direct_baseline,
-      [&](const std::string& file, std::string_view bytes) { back_up_once(file, bytes, records); },
+      [&](const std::string& written, std::string_view bytes) {
+        back_up_once(format, path, config, written, bytes, records, env);
+      },
       env);
   if (!edit) return std::unexpected(edit.error());
   // What was written is the new baseline; an edit no line could take stays an edit, so that every
@@ -68,19 +76,18 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
       records.library_log.push_back(note);
   }
   // An edit the configuration has no line for is not written; the status says so rather than
-  // let "saved" claim it.
-  if (!edit->unset.empty() && !edit->written.empty()) {
-    return editor::seams::WriteOutcome{
-        fmt::format("saved - no line of the config sets {}: not written",
-                    fmt::join(edit->unset, ", ")),
-        std::nullopt};
-  }
+  // let "saved" claim it, and the editor keeps it unsaved.
+  editor::seams::WriteOutcome outcome{.message = {},
+                                      .overrides = std::nullopt,
+                                      .unwritten = edit->unset,
+                                      .wrote = !edit->written.empty()};
   if (!edit->unset.empty()) {
-    return editor::seams::WriteOutcome{
-        fmt::format("not written - no line of the config sets {}", fmt::join(edit->unset, ", ")),
-        std::nullopt};
+    const std::string unset = fmt::format("{}", fmt::join(edit->unset, ", "));
+    outcome.message = outcome.wrote
+                          ? fmt::format("saved - no line of the config sets {}: not written", unset)
+                          : fmt::format("not written - no line of the config sets {}", unset);
   }
-  return editor::seams::WriteOutcome{};
+  return outcome;
 }
 
 // The colour lines that shadow an exported theme, as the editor's overrides dialog takes them.

@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <string>
+#include <utility>
+
 #include "editor/keys.hpp"
 
 namespace tintra::editor::keys {
@@ -19,6 +22,18 @@ void backup_before_save(state::EditorState& state) {
 std::optional<std::string> target_problem(state::EditorState& state) {
   if (!state.ensure_target) return std::nullopt;
   return state.ensure_target(state.theme_name, state.push_label, state.target);
+}
+
+// The buffer becomes the baseline, except where the writer could not write it; only a save that
+// wrote something counts as one.
+void take_saved(state::EditorState& state, const seams::WriteOutcome& outcome) {
+  core::Slots saved = state.slots;
+  for (const std::string& slot : outcome.unwritten) {
+    const std::size_t index = state::slot_index(slot);
+    saved[index] = state.saved[index];
+  }
+  state.saved = std::move(saved);
+  state.saved_once = state.saved_once || outcome.wrote;
 }
 
 void take_outcome(state::EditorState& state, const seams::WriteOutcome& outcome,
@@ -40,8 +55,7 @@ void save_state(state::EditorState& state) {
     state.status = fmt::format("write failed: {}", written.error());
     return;
   }
-  state.saved = state.slots;
-  state.saved_once = true;
+  take_saved(state, *written);
   take_outcome(state, *written, "saved");
 }
 

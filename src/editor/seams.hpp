@@ -26,6 +26,11 @@ struct OverridesReport {
 struct WriteOutcome {
   std::string message;  // the status line; empty lets the editor say its own word
   std::optional<OverridesReport> overrides;  // present: the editor offers to delete them
+  // Slots whose edits the save could not write (no line of a directly edited configuration sets
+  // them): they keep their saved value, so the buffer stays unsaved there.
+  std::vector<std::string> unwritten = {};
+  // False when the save changed no file at all: it is no save to report.
+  bool wrote = true;
   bool operator==(const WriteOutcome&) const = default;
 };
 

@@ -351,5 +351,35 @@ TEST_F(DirectChainScreen, ALocalLineAfterTheIncludeIsNotReverted) {
                  "background #111111\nforeground #c8d0d8\n" + palette());
 }
 
+// An edit of a slot that no line of the configuration sets cannot be saved there: the save says
+// so and writes nothing, the edit stays unsaved, so the first quit key warns, and the report
+// after the second claims no save and asks for no reload.
+TEST_F(EditScreen, ADirectSaveThatWroteNothingLeavesTheEditUnsaved) {
+  const std::string kitty_rel = "home/.config/kitty/kitty.conf";
+  const std::string text = "background #101820\nforeground #c8d0d8\ncolor5 #50af28\n";
+  pty.dir().write(kitty_rel, text);
+  pty.start({"edit", "--format", "kitty"});
+  ASSERT_TRUE(pty.wait_for_text("#50af28"));
+  // Down to the interface slots, then to cursor-color below background.
+  for (const std::string_view key : {"\x1b[B", "\x1b[B", "\x1b[D", "\x1b[B"}) {
+    const std::string before = pty.row_text(1);
+    pty.send(key);
+    ASSERT_TRUE(pty.wait_until([&] { return pty.row_text(1) != before; })) << pty.screen_text();
+  }
+  ASSERT_NE(pty.row_text(1).find("cursor-color "), std::string::npos) << pty.screen_text();
+  ASSERT_TRUE(press("c", "#858585"));
+  ASSERT_TRUE(press("\x13", "not written - no line of the config sets cursor-color"));
+  ASSERT_TRUE(press("Q", "unsaved changes - Esc again to discard"));
+  pty.send("Q");
+  ASSERT_TRUE(pty.wait_exit());
+  EXPECT_EQ(pty.exit_status(), 0);
+  EXPECT_EQ(file(kitty_rel), text);
+  EXPECT_FALSE(exists(kitty_rel + ".tintra.bak"));
+  const std::string& report = pty.output();
+  EXPECT_NE(report.find("  nothing saved - the buffer was discarded"), std::string::npos) << report;
+  EXPECT_EQ(report.find("  saved "), std::string::npos) << report;
+  EXPECT_EQ(report.find("reload your terminal"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace tintra::testing

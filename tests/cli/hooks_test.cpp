@@ -115,10 +115,6 @@ TEST_F(PushTarget, ADirectSessionCreatesOnlyANamedOrSeededConfiguration) {
   EXPECT_FALSE(home.exists(home.alacritty()));
 }
 
-TEST_F(Hooks, TheBackupOfAConfigurationStandsBesideIt) {
-  EXPECT_EQ(cli::backup_path_of(home.kitty()), home.kitty() + ".tintra.bak");
-}
-
 TEST_F(Hooks, TheImportWriterCreatesThemesButNeverReplacesOne) {
   auto write = cli::import_writer(home.lookup());
   EXPECT_EQ(write("dusk", cli::to_slots(dusk()), "kitty:/somewhere/Dusk.conf"), std::nullopt);

@@ -175,7 +175,7 @@ TEST_F(Writers, ShadowingColourLinesComeBackAsAnOverridesReport) {
 // kitty has no key for cursor-text, so Dusk's cursor-text is an edit a direct save names but
 // cannot write.
 const WriteOutcome NO_CURSOR_TEXT{"saved - no line of the config sets cursor-text: not written",
-                                  std::nullopt};
+                                  std::nullopt, Lines{"cursor-text"}};
 
 TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   struct Case {
@@ -276,12 +276,15 @@ TEST_F(Writers, ADirectSaveWritesOnlyWhatTheSessionChanged) {
   EXPECT_EQ(home.read(home.kitty()), expected);
   // Saved again unchanged, nothing is written: the save became the baseline.
   home.write(home.kitty(), edited);
-  EXPECT_EQ(saving(std::nullopt, home.kitty(), cli::to_slots(buffer)), WriteOutcome{});
+  EXPECT_EQ(
+      saving(std::nullopt, home.kitty(), cli::to_slots(buffer)),
+      (WriteOutcome{.message = {}, .overrides = std::nullopt, .unwritten = {}, .wrote = false}));
   EXPECT_EQ(home.read(home.kitty()), edited);
 }
 
-// An edit of a slot that no line of the configuration sets is not written, and the status says
-// so instead of a bare "saved".
+// An edit of a slot that no line of the configuration sets is not written: the status says so
+// instead of a bare "saved", and the editor is told which slots stay unsaved and whether anything
+// was written at all.
 TEST_F(Writers, AnEditNoLineCanTakeIsNamedNotClaimedSaved) {
   home.write(home.kitty(), kitty_text({"cursor"}));
   records->direct_baseline =
@@ -290,13 +293,58 @@ TEST_F(Writers, AnEditNoLineCanTakeIsNamedNotClaimedSaved) {
   buffer[core::index_of("cursor-color")] = "#123456";
   auto saving = save({}, "kitty");
   EXPECT_EQ(saving(std::nullopt, home.kitty(), buffer),
-            (WriteOutcome{"not written - no line of the config sets cursor-color", std::nullopt}));
+            (WriteOutcome{"not written - no line of the config sets cursor-color", std::nullopt,
+                          Lines{"cursor-color"}, false}));
   EXPECT_EQ(home.read(home.kitty()), kitty_text({"cursor"}));
+  EXPECT_TRUE(records->written.empty());
+  EXPECT_TRUE(records->backups.empty());
   buffer[core::index_of("palette-3")] = "#654321";
-  EXPECT_EQ(
-      saving(std::nullopt, home.kitty(), buffer),
-      (WriteOutcome{"saved - no line of the config sets cursor-color: not written", std::nullopt}));
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), buffer),
+            (WriteOutcome{"saved - no line of the config sets cursor-color: not written",
+                          std::nullopt, Lines{"cursor-color"}, true}));
   EXPECT_NE(home.read(home.kitty()).find("color3 #654321\n"), std::string::npos);
+}
+
+// kitty reads every file a globinclude pattern matches, so a backup beside a file it takes that
+// way would be read after the file and bring the old colour back. The saved colour is what the
+// configuration ends with, session after session, and a backup the configuration reads (left by
+// an older version) is written like any file of the chain but never backed up itself.
+TEST_F(Writers, ABackupNeverUndoesTheSaveItWasTakenFor) {
+  const std::string over = home.config() + "/kitty/over/x.conf";
+  const std::string beside = over + ".tintra.bak";
+  const std::string kept = home.config() + "/tintra/backups" + over + ".tintra.bak";
+  home.write(home.kitty(), "globinclude over/*\n");
+  home.write(over, "background #101010\nforeground #e0e0e0\n");
+  // One session: open, change the background, save.
+  const auto session = [&](const std::string& colour) {
+    records = std::make_shared<cli::SessionRecords>();
+    const auto target = cli::silent_terminal(std::string("kitty"), std::nullopt, home.lookup());
+    ASSERT_TRUE(target.has_value());
+    records->direct_baseline = target->colours;
+    core::SlotMap buffer = target->colours;
+    buffer["background"] = colour;
+    const std::string path = target->path.string();
+    EXPECT_EQ(cli::save_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
+                               target->config)(std::nullopt, path, cli::to_slots(buffer)),
+              WriteOutcome{});
+    EXPECT_EQ(cli::config_colours("kitty", path, target->config, home.lookup()).at("background"),
+              colour);
+  };
+  for (const std::string colour : {"#202020", "#303030"}) {
+    SCOPED_TRACE(colour);
+    session(colour);
+    EXPECT_EQ(records->backups, Lines{kept});
+    EXPECT_FALSE(home.exists(beside));
+  }
+  EXPECT_EQ(home.read(kept), "background #202020\nforeground #e0e0e0\n")
+      << "the state before the latest session";
+
+  home.write(beside, "background #404040\n");
+  session("#505050");
+  EXPECT_EQ(records->written, (Lines{over, beside}));
+  EXPECT_EQ(records->backups, Lines{kept});
+  EXPECT_EQ(home.read(beside), "background #505050\n");
+  EXPECT_FALSE(home.exists(beside + ".tintra.bak"));
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {

@@ -89,6 +89,49 @@ TEST(Save, SuccessMovesTheBaselineButKeepsUndo) {
   EXPECT_EQ(s.undo.size(), 1u);
 }
 
+// A direct save that could not write an edit (no line of the configuration sets the slot) leaves
+// it unsaved: the quit warns, a revert brings back what the configuration holds, and only a save
+// that wrote something counts as one.
+TEST(Save, AnEditTheWriterCouldNotWriteStaysUnsaved) {
+  Direct session;
+  state::EditorState& s = session.state;
+  const core::Slots start = s.slots;
+  const std::size_t cursor_text = core::index_of("cursor-text");
+  const std::size_t palette_3 = core::index_of("palette-3");
+  s.selected = cursor_text;
+  adjust(s, 'v', -1);
+  session.saves->answers = {
+      WriteOutcome{"not written - no line of the config sets cursor-text",
+                   std::nullopt,
+                   {"cursor-text"},
+                   false},
+      WriteOutcome{"saved - no line of the config sets cursor-text: not written",
+                   std::nullopt,
+                   {"cursor-text"},
+                   true}};
+  save_state(s);
+  EXPECT_EQ(s.status, "not written - no line of the config sets cursor-text");
+  EXPECT_EQ(s.saved, start);
+  EXPECT_FALSE(s.saved_once);
+
+  s.selected = palette_3;
+  adjust(s, 'v', -1);
+  const core::Slots edited = s.slots;
+  save_state(s);
+  EXPECT_TRUE(s.saved_once);
+  EXPECT_TRUE(s.dirty());
+  EXPECT_EQ(s.saved[palette_3], edited[palette_3]);
+  EXPECT_EQ(s.saved[cursor_text], start[cursor_text]);
+
+  apply_key(s, "Q");
+  EXPECT_FALSE(s.quit);
+  EXPECT_EQ(s.status, "unsaved changes - Esc again to discard");
+  revert(s);
+  EXPECT_EQ(s.status, "reverted to last save - u brings the edits back");
+  EXPECT_EQ(s.slots[cursor_text], start[cursor_text]);
+  EXPECT_EQ(s.slots[palette_3], edited[palette_3]);
+}
+
 TEST(Save, FailureKeepsTheBaseline) {
   fakes::Session session;
   state::EditorState& s = session.state;

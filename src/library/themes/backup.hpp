@@ -1,0 +1,45 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "library/env.hpp"
+
+// The copies a direct session keeps of the configuration files it rewrites. A copy must never be
+// read by the configuration it was taken from: kitty's globinclude reads every file a pattern
+// matches, a backup beside the file included, and a backup read after its file would bring the
+// old colours back.
+namespace tintra::library::themes {
+
+// The end of every backup's name.
+inline constexpr std::string_view BACKUP_SUFFIX = ".tintra.bak";
+
+// True when the file's name ends in `BACKUP_SUFFIX`: a copy that is never copied again.
+bool is_backup(std::string_view path);
+
+// The backup beside a file: "{path}.tintra.bak".
+std::string backup_beside(std::string_view path);
+
+// The backup under the library's own directory, at the file's whole path:
+// "{library_dir}/backups{absolute path}.tintra.bak".
+std::string backup_in_library(std::string_view path, const EnvLookup& env);
+
+// True when the terminal reads the existing file `path` as part of the configuration: the chain of
+// `file` and `config` in `format`, walked as `detect::walk_configuration` walks it, holds the file
+// `path` leads to.
+bool chain_reads(std::string_view format, const std::string& file,
+                 const std::optional<std::string>& config, std::string_view path,
+                 const EnvLookup& env);
+
+// Copies `path` (a file of the chain of `file` and `config`) with its permission bits to the first
+// of `backup_beside` and `backup_in_library` that the chain does not read, replacing an earlier
+// backup there; an existing file the chain reads is never replaced. A place can be tested only
+// with a file in it, so a new copy the chain turns out to read is removed again at once. Gives the
+// backup's path, or why none was taken (a file that is a backup itself is never copied).
+std::expected<std::string, std::string> back_up(std::string_view format, const std::string& file,
+                                                const std::optional<std::string>& config,
+                                                const std::string& path, const EnvLookup& env);
+
+}  // namespace tintra::library::themes
