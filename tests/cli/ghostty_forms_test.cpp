@@ -31,6 +31,8 @@ const core::SlotMap DUSK = [] {
 class GhosttyForms : public ::testing::Test {
  protected:
   GhosttyForms() {
+    // Ghostty's shipped themes are none of the machine's.
+    sandbox.set_env("GHOSTTY_RESOURCES_DIR", path("resources"));
     sandbox.dir().write(THEMES + "dusk.toml",
                         theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, DUSK));
   }
@@ -99,7 +101,7 @@ TEST_F(GhosttyForms, TheChainsLastThemeLineLiesUnderAllOfIt) {
     const char* label;
     Files files;
     std::vector<std::string> args;
-    std::string holder;  // the file whose colours are shown first
+    std::string holder;  // the file the dump names
     std::string shown_foreground;
     std::string pointer;  // the file whose theme line names the theme
     std::string pointed;
