@@ -1,6 +1,7 @@
 #include "format/ghostty.hpp"
 
 #include <array>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -21,22 +22,39 @@ std::optional<std::size_t> after_equals(std::string_view line, std::size_t at) {
   return base::skip_space(line, at + 1);
 }
 
+// Ghostty takes the quotes off a value that is wholly in double quotes before it reads it: the
+// position inside an opening quote at `at`, else `at` itself, and whether it was quoted.
+std::pair<std::size_t, bool> open_quote(std::string_view line, std::size_t at) {
+  if (at < line.size() && line[at] == '"') return {base::skip_space(line, at + 1), true};
+  return {at, false};
+}
+
+// A quoted value ends with its closing quote and the line with it: anything else after the colour
+// stays inside the value Ghostty reads, which is then no colour. An unquoted value may be followed
+// by anything.
+bool closes(std::string_view line, std::size_t end, bool quoted) {
+  if (!quoted) return true;
+  end = base::skip_space(line, end);
+  return end < line.size() && line[end] == '"' && base::skip_space(line, end + 1) == line.size();
+}
+
 std::optional<base::LineMatch> match_palette(std::string_view line, std::size_t at) {
   constexpr std::string_view word = "palette";
   if (line.size() <= at + word.size()) return std::nullopt;
   if (!core::text::ascii_iequal(line.substr(at, word.size()), word)) return std::nullopt;
-  const auto digits = after_equals(line, at + word.size());
-  if (!digits) return std::nullopt;
-  std::size_t end = *digits;
+  const auto equals = after_equals(line, at + word.size());
+  if (!equals) return std::nullopt;
+  const auto [digits, quoted] = open_quote(line, *equals);
+  std::size_t end = digits;
   while (end < line.size() && core::text::is_ascii_digit(line[end]))
     ++end;
-  if (end == *digits) return std::nullopt;
+  if (end == digits) return std::nullopt;
   const auto value_at = after_equals(line, end);
   if (!value_at) return std::nullopt;
   const auto value = base::hex_val(line, *value_at);
-  if (!value) return std::nullopt;
+  if (!value || !closes(line, value->end, quoted)) return std::nullopt;
   return base::LineMatch{
-      std::string(PALETTE_PREFIX) + std::string(line.substr(*digits, end - *digits)), value->start,
+      std::string(PALETTE_PREFIX) + std::string(line.substr(digits, end - digits)), value->start,
       value->end};
 }
 
@@ -56,10 +74,12 @@ std::optional<base::LineMatch> match_line(std::string_view line) {
   for (const auto key : NAMED_KEYS) {
     const std::string_view written = line.substr(at, key.size());
     if (!core::text::ascii_iequal(written, key)) continue;
-    const auto value_at = after_equals(line, at + key.size());
-    if (!value_at) continue;
+    const auto equals = after_equals(line, at + key.size());
+    if (!equals) continue;
+    const auto [value_at, quoted] = open_quote(line, *equals);
     // The key stays as written: another spelling is read but names no slot.
-    if (const auto value = base::hex_val(line, *value_at)) {
+    const auto value = base::hex_val(line, value_at);
+    if (value && closes(line, value->end, quoted)) {
       return base::LineMatch{std::string(written), value->start, value->end};
     }
   }

@@ -8,7 +8,8 @@
 #include "format/base.hpp"
 
 // Ghostty's colour lines (configurations and theme files alike): "palette = N=<colour>" and
-// "<slot name> = <colour>" for the six named slots.
+// "<slot name> = <colour>" for the six named slots, the value also wholly in double quotes as
+// Ghostty reads it (`background = "#2b2d3a"`); a rewrite keeps the quotes.
 namespace tintra::format::ghostty {
 
 // The slot a Ghostty colour line sets, and where its value sits in the line.

@@ -130,5 +130,42 @@ TEST_F(ConfigChain, DumpShowsTheWinningDefinition) {
   }
 }
 
+// kitty reads a file again at every include line naming it, and Alacritty merges a file imported
+// twice again: the colour shown is the one of its last place. The push still writes it once.
+TEST_F(ConfigChain, AFileNamedTwiceTakesEffectAtEachPlace) {
+  struct Case {
+    const char* format;
+    Files files;
+    std::string twice;
+  } cases[] = {
+      {"kitty",
+       {{KITTY, "include a.conf\nbackground #000001\ninclude a.conf\n"},
+        {KITTY_DIR + "a.conf", "background #0a0a0a\ncolor5 #555555\n"}},
+       KITTY_DIR + "a.conf"},
+      {"alacritty",
+       {{ALACRITTY, "[general]\nimport = [\"a.toml\", \"b.toml\", \"a.toml\"]\n"},
+        {ALACRITTY_DIR + "a.toml",
+         "[colors.primary]\nbackground = \"#0a0a0a\"\n\n[colors.normal]\nmagenta = \"#555555\"\n"},
+        {ALACRITTY_DIR + "b.toml", "[colors.primary]\nbackground = \"#0b0b0b\"\n"}},
+       ALACRITTY_DIR + "a.toml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    write(c.files);
+    const RunResult shown = sandbox.run({"show", "--dump", "--format", c.format});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, fmt::format("# {} {}\npalette-5=#555555\nbackground=#0a0a0a\n", c.format,
+                                     path(c.twice)));
+    const RunResult used = sandbox.run({"use", "other", "--to", c.format, "--no-reload"});
+    EXPECT_EQ(used.status, 0) << used.err;
+    const std::string pushed = fmt::format("tintra: {}: pushed to {}\n", c.format, path(c.twice));
+    const std::size_t first = used.err.find(pushed);
+    EXPECT_NE(first, std::string::npos) << used.err;
+    EXPECT_EQ(used.err.find(pushed, first + 1), std::string::npos) << used.err;
+    EXPECT_NE(read_file(sandbox.dir() / c.twice).find(RAMP_COLOURS.at("background")),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tintra::testing

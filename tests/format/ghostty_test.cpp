@@ -25,6 +25,17 @@ TEST(Ghostty, MatchLine) {
       {"background-image = x", std::nullopt, ""},
       {"background = #0000001", std::nullopt, ""},
       {"# background = #000000", std::nullopt, ""},
+      // Ghostty takes the quotes off a value that is wholly quoted, and only such a value.
+      {"background = \"#2B2D3A\"", "background", "#2b2d3a"},
+      {"foreground=\"e1e3e4\"  ", "foreground", "#e1e3e4"},
+      {"cursor-color = \" #aabbcc \"", "cursor-color", "#aabbcc"},
+      {"palette = \"5=#FF0000\"", "palette-5", "#ff0000"},
+      {"palette = \" 5 = #ff0000\"", "palette-5", "#ff0000"},
+      {"palette = 5=\"#ff0000\"", std::nullopt, ""},
+      {"background = \"#2b2d3a", std::nullopt, ""},
+      {"background = \"#2b2d3a\" # dark", std::nullopt, ""},
+      {"background = \"#2b2d3a\"x", std::nullopt, ""},
+      {"background = '#2b2d3a'", std::nullopt, ""},
   };
   testing::expect_line_cases(match_line, read_text, cases);
 }
@@ -41,6 +52,8 @@ TEST(Ghostty, WriteText) {
       {"palette = 16=#ff0000\nForeground = #ffffff\n",
        "palette = 16=#ff0000\nForeground = #ffffff\n"},
       {"font-size = 12\r\nforeground = #FFFFFF\r\n", "font-size = 12\r\nforeground = #fefefe\r\n"},
+      {"foreground = \"#E1E3E4\"\npalette = \"5=ff0000\"\n",
+       "foreground = \"#fefefe\"\npalette = \"5=#abcdef\"\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(write_text(c.text, slots), c.expected) << c.text;

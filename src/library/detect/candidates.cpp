@@ -51,13 +51,19 @@ std::vector<std::string> chain_of(const StubOps& ops, std::string_view format,
   return reader ? follow_chain(root, *reader, env) : std::vector<std::string>{};
 }
 
-// The theme file of a Ghostty configuration, its theme line read from `ops.files` when set.
+// The theme line Ghostty follows for a configuration, its files read from `ops.files` when set.
+std::optional<ChainTheme> chain_theme_of(const StubOps& ops, std::string_view config,
+                                         const EnvLookup& env) {
+  if (ops.files == nullptr) return ghostty_chain_theme(config, env);
+  return ghostty_chain_theme(
+      config, [&](std::string_view path) { return ops.files->bytes(path); }, env);
+}
+
+// The theme file of a Ghostty configuration: where the last theme line of its chain leads.
 std::optional<std::string> theme_file_of(const StubOps& ops, std::string_view config,
                                          const EnvLookup& env) {
-  if (ops.files == nullptr) return ghostty_theme_file(config, env);
-  const std::string* bytes = ops.files->bytes(config);
-  if (bytes == nullptr) return std::nullopt;
-  return ghostty_theme_file_named(ghostty_theme_names_in(*bytes), env);
+  const auto theme = chain_theme_of(ops, config, env);
+  return theme ? ghostty_theme_file_named(theme->names, env) : std::nullopt;
 }
 
 // The file an environment variable leads to: the row's file name in the directory it names, or
@@ -265,8 +271,11 @@ std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,
     }
   }
   if (format == "ghostty" && theme && !config_holds_colours(ops, format, path, env)) {
-    if (auto pointed = ensure_theme_pointer(path, *theme); !pointed) {
-      return std::unexpected(fmt::format("{}: {}", path, pointed.error().message));
+    // The line Ghostty follows is the chain's last theme line, wherever it stands.
+    const auto line = chain_theme_of(ops, path, env);
+    const std::string holder = line ? line->holder : std::string(path);
+    if (auto pointed = ensure_theme_pointer(holder, *theme); !pointed) {
+      return std::unexpected(fmt::format("{}: {}", holder, pointed.error().message));
     }
   }
   return std::string(path);

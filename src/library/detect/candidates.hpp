@@ -69,13 +69,15 @@ std::vector<std::string> candidate_paths(std::string_view format, const EnvLooku
 template <format::FormatStub B>
 std::optional<std::string> infer_format(std::string_view path);
 
-// True when the file, a file it includes, or (Ghostty) its theme file sets any colour.
+// True when the file, a file it includes, or (Ghostty) the theme file that the last theme line of
+// its chain leads to sets any colour.
 template <format::FormatStub B>
 bool config_holds_colours(std::string_view format, std::string_view path, const EnvLookup& env);
 
 // The file that holds the colours: the explicit path ("~" expanded) when given, else the first
 // candidate (of the format, or of every format in detection order) whose include chain, theme
-// file or own lines hold colours. With `skip_system`, files under "/etc" are passed over.
+// file (of the chain's last theme line) or own lines hold colours. With `skip_system`, files
+// under "/etc" are passed over.
 template <format::FormatStub B>
 Resolution resolve_inner(std::optional<std::string_view> format,
                          std::optional<std::string_view> config, bool skip_system,

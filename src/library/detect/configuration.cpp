@@ -1,22 +1,18 @@
 #include "library/detect/configuration.hpp"
 
-#include <deque>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "library/backend.hpp"
 #include "library/detect/file_cache.hpp"
+#include "library/detect/ghostty_theme.hpp"
 #include "library/detect/paths.hpp"
 
 namespace tintra::library::detect {
 namespace {
-
-// The identity under which a file occurs once in a chain, as the walk counts it.
-std::string identity(std::string_view path) {
-  if (auto real = canonical(path)) return std::move(*real);
-  return absolute_lexical(path);
-}
 
 // A stretch of a file as its terminal reads it: colour lines, then the files included at that
 // point.
@@ -54,28 +50,35 @@ std::vector<Part> parts_of(std::string_view format, const ChainText& file, const
   return parts;
 }
 
+// How many times in all the files of one configuration are read where they are named again: kitty
+// and Alacritty read a file at each place that names it, so a chain that names files twice over
+// at every level would multiply without end. Past this, a file is read at its first place only.
+constexpr std::size_t REPEATS = 4096;
+
 // The colour stretches of a configuration in the order its terminal reads them.
 class Order {
  public:
   Order(std::string_view format, const std::vector<ChainText>& files, const EnvLookup& env)
       : format_(format) {
     for (const ChainText& file : files)
-      parts_.emplace(identity(file.path), parts_of(format, file, env));
+      parts_.emplace(chain_identity(file.path), parts_of(format, file, env));
   }
 
-  // The stretches read from `root` and what it includes, each file once; none when the root was
-  // read already.
+  // The stretches read from `root` and what it names; none when the root was reached already.
   std::vector<const core::SlotMap*> from(const std::string& root) {
     std::vector<const core::SlotMap*> out;
-    std::string id = identity(root);
-    if (!seen_.insert(id).second) return out;
+    std::string id = chain_identity(root);
+    if (reached_.contains(id)) return out;
     if (format_ == "ghostty") {
-      breadth_first(std::move(id), out);
+      load_order(root, out);
     } else {
-      depth_first(id, out);
+      std::vector<std::string> open;
+      depth_first(std::move(id), open, out);
     }
     return out;
   }
+
+  bool reached(std::string_view path) const { return reached_.contains(chain_identity(path)); }
 
  private:
   const std::vector<Part>* find(const std::string& id) const {
@@ -83,41 +86,46 @@ class Order {
     return found == parts_.end() ? nullptr : &found->second;
   }
 
-  // kitty at each include line, Alacritty with every import before the file's own colours.
-  void depth_first(const std::string& id, std::vector<const core::SlotMap*>& out) {
+  // kitty at each include line, Alacritty with every import before the file's own colours; a
+  // file is read again wherever it is named, except inside itself (`open` holds the files being
+  // read, the one a cycle would lead back to).
+  void depth_first(std::string id, std::vector<std::string>& open,
+                   std::vector<const core::SlotMap*>& out) {
     const std::vector<Part>* parts = find(id);
     if (parts == nullptr) return;
+    const bool again = !reached_.insert(id).second;
+    if (again && ++repeats_ > REPEATS) return;
+    open.push_back(std::move(id));
     for (const Part& part : *parts) {
       if (format_ == "kitty") out.push_back(&part.colours);
       for (const std::string& include : part.includes) {
-        std::string next = identity(include);
-        if (seen_.insert(next).second) depth_first(next, out);
+        std::string next = chain_identity(include);
+        if (std::ranges::find(open, next) == open.end()) depth_first(std::move(next), open, out);
       }
       if (format_ != "kitty") out.push_back(&part.colours);
     }
+    open.pop_back();
   }
 
-  // Ghostty: config-file names are queued and read after the file that names them, in the order
-  // they were named.
-  void breadth_first(std::string root, std::vector<const core::SlotMap*>& out) {
-    std::deque<std::string> queue{std::move(root)};
-    while (!queue.empty()) {
-      const std::vector<Part>* parts = find(queue.front());
-      queue.pop_front();
-      if (parts == nullptr) continue;
-      for (const Part& part : *parts) {
+  // Ghostty loads each file once, in its load order.
+  void load_order(const std::string& root, std::vector<const core::SlotMap*>& out) {
+    const auto includes_of = [&](std::string_view path) {
+      const std::vector<Part>* parts = find(chain_identity(path));
+      return parts == nullptr ? std::vector<std::string>{} : parts->front().includes;
+    };
+    for (const std::string& path : ghostty_load_order(root, includes_of)) {
+      std::string id = chain_identity(path);
+      const std::vector<Part>* parts = find(id);
+      if (!reached_.insert(std::move(id)).second || parts == nullptr) continue;
+      for (const Part& part : *parts)
         out.push_back(&part.colours);
-        for (const std::string& include : part.includes) {
-          std::string next = identity(include);
-          if (seen_.insert(next).second) queue.push_back(std::move(next));
-        }
-      }
     }
   }
 
   std::string_view format_;
   std::map<std::string, std::vector<Part>, std::less<>> parts_;
-  std::set<std::string, std::less<>> seen_;
+  std::set<std::string, std::less<>> reached_;
+  std::size_t repeats_ = 0;
 };
 
 }  // namespace
@@ -127,7 +135,24 @@ void walk_configuration(std::string_view format, const std::string& file,
                         const VisitFile& visit, const EnvLookup& env) {
   std::vector<std::string> roots{file};
   if (config) roots.push_back(*config);
-  walk_chain(format, roots, read, visit, env);
+  if (format != "ghostty") return walk_chain(format, roots, read, visit, env);
+  // Ghostty reads the theme file that the chain's last theme line leads to with the
+  // configuration, although no file of the chain names it: it is visited after the chain.
+  std::map<std::string, ThemeSource, std::less<>> sources;
+  const VisitFile noting = [&](std::string path, std::string bytes) {
+    sources.insert_or_assign(chain_identity(path), ghostty_theme_source(path, bytes, env));
+    visit(std::move(path), std::move(bytes));
+  };
+  walk_chain(format, roots, read, noting, env);
+  const auto theme =
+      ghostty_chain_theme(config.value_or(file), [&](std::string_view path) -> const ThemeSource* {
+        const auto found = sources.find(chain_identity(path));
+        return found == sources.end() ? nullptr : &found->second;
+      });
+  if (!theme) return;
+  auto theme_file = ghostty_theme_file_named(theme->names, env);
+  if (!theme_file || sources.contains(chain_identity(*theme_file))) return;
+  if (auto bytes = read(*theme_file)) visit(std::move(*theme_file), std::move(*bytes));
 }
 
 std::vector<ChainText> read_configuration(std::string_view format, const std::string& file,
@@ -147,11 +172,15 @@ core::SlotMap effective_colours(std::string_view format, const std::string& file
                                 const std::optional<std::string>& config,
                                 const std::vector<ChainText>& files, const EnvLookup& env) {
   Order order(format, files, env);
-  // The configuration is read first to learn what it reaches; a file it does not reach (a
-  // Ghostty theme file) is read before it by the terminal, so its colours go under.
-  const std::vector<const core::SlotMap*> reached =
-      config ? order.from(*config) : std::vector<const core::SlotMap*>{};
-  std::vector<const core::SlotMap*> stretches = order.from(file);
+  // The configuration is read first to learn what it reaches; a file it does not reach (Ghostty's
+  // theme file) is read before it by the terminal, so its colours go under.
+  const std::vector<const core::SlotMap*> reached = order.from(config.value_or(file));
+  std::vector<const core::SlotMap*> stretches;
+  for (const ChainText& one : files) {
+    if (order.reached(one.path)) continue;
+    const std::vector<const core::SlotMap*> under = order.from(one.path);
+    stretches.insert(stretches.end(), under.begin(), under.end());
+  }
   stretches.insert(stretches.end(), reached.begin(), reached.end());
   core::SlotMap colours;
   for (const core::SlotMap* stretch : stretches) {

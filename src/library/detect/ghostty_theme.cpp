@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <map>
+
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "library/backend.hpp"
@@ -131,6 +133,10 @@ std::vector<std::string> ghostty_theme_names(std::string_view config) {
 }
 
 std::vector<std::string> ghostty_theme_names_in(std::string_view bytes) {
+  return ghostty_theme_line_in(bytes).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> ghostty_theme_line_in(std::string_view bytes) {
   // The last theme line, found line by line without splitting the whole file: a configuration
   // may be large.
   std::string_view last;
@@ -147,9 +153,9 @@ std::vector<std::string> ghostty_theme_names_in(std::string_view bytes) {
     if (lf == std::string_view::npos) break;
     rest.remove_prefix(lf + 1);
   }
-  if (!found) return {};
+  if (!found) return std::nullopt;
   const std::string value = text::lossy(slice(last, found->value));
-  if (value.empty()) return {};
+  if (value.empty()) return std::vector<std::string>{};
   std::string_view rest = value;
   for (;;) {
     const std::size_t comma = rest.find(',');
@@ -157,7 +163,41 @@ std::vector<std::string> ghostty_theme_names_in(std::string_view bytes) {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  return {value};
+  return std::vector<std::string>{value};
+}
+
+ThemeSource ghostty_theme_source(std::string_view path, std::string_view bytes,
+                                 const EnvLookup& env) {
+  return {ghostty_includes_in(path, bytes, env), ghostty_theme_line_in(bytes)};
+}
+
+std::optional<ChainTheme> ghostty_chain_theme(
+    std::string_view root,
+    const std::function<const ThemeSource*(std::string_view path)>& source_of) {
+  const auto includes_of = [&](std::string_view path) {
+    const ThemeSource* source = source_of(path);
+    return source ? source->includes : std::vector<std::string>{};
+  };
+  std::optional<ChainTheme> theme;
+  for (std::string& path : ghostty_load_order(root, includes_of)) {
+    const ThemeSource* source = source_of(path);
+    if (source && source->theme) theme = ChainTheme{std::move(path), *source->theme};
+  }
+  return theme;
+}
+
+std::optional<ChainTheme> ghostty_chain_theme(std::string_view root, const KeptBytes& bytes,
+                                              const EnvLookup& env) {
+  // Each file is scanned once, although the walk and the theme both ask after it.
+  std::map<std::string, std::optional<ThemeSource>, std::less<>> sources;
+  return ghostty_chain_theme(root, [&](std::string_view path) -> const ThemeSource* {
+    auto [at, fresh] = sources.try_emplace(std::string(path));
+    if (fresh) {
+      if (const std::string* kept = bytes(path))
+        at->second = ghostty_theme_source(path, *kept, env);
+    }
+    return at->second ? &*at->second : nullptr;
+  });
 }
 
 std::vector<std::string> split_theme_value(std::string_view value) {
@@ -175,6 +215,18 @@ std::vector<std::string> split_theme_value(std::string_view value) {
     if (comma == std::string_view::npos) return names;
     value.remove_prefix(comma + 1);
   }
+}
+
+std::optional<ChainTheme> ghostty_chain_theme(std::string_view root, const EnvLookup& env) {
+  // Each file's bytes are needed only until its source is taken from them.
+  std::string held;
+  const KeptBytes read = [&](std::string_view path) -> const std::string* {
+    auto bytes = backend::read_file(path);
+    if (!bytes) return nullptr;
+    held = std::move(*bytes);
+    return &held;
+  };
+  return ghostty_chain_theme(root, read, env);
 }
 
 std::optional<std::string> ghostty_theme_file(std::string_view config, const EnvLookup& env) {

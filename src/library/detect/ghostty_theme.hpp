@@ -1,11 +1,13 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/detect/includes.hpp"
 #include "library/env.hpp"
 #include "library/format.hpp"
 
@@ -31,6 +33,42 @@ std::vector<std::string> ghostty_theme_names(std::string_view config);
 
 // The same names in a configuration's bytes already read.
 std::vector<std::string> ghostty_theme_names_in(std::string_view bytes);
+
+// The names of the last theme line in a configuration file's bytes: nothing when the file has no
+// theme line, no names when that line leaves the theme unset (an empty value).
+std::optional<std::vector<std::string>> ghostty_theme_line_in(std::string_view bytes);
+
+// What a file of a configuration adds to the choice of Ghostty's theme: the files it names on
+// config-file lines and its last theme line's names (`ghostty_theme_line_in`).
+struct ThemeSource {
+  std::vector<std::string> includes;
+  std::optional<std::vector<std::string>> theme;
+};
+
+ThemeSource ghostty_theme_source(std::string_view path, std::string_view bytes,
+                                 const EnvLookup& env);
+
+// The theme line Ghostty follows for a whole configuration, and the file that holds it.
+struct ChainTheme {
+  std::string holder;
+  // None when the line leaves the theme unset.
+  std::vector<std::string> names;
+};
+
+// Ghostty reads its theme after every file of the configuration: the last theme line of the
+// files in the order Ghostty loads them (`ghostty_load_order`) names it, wherever it stands, and
+// that theme lies under all of the configuration's own colour lines. Nothing when no file holds a
+// theme line. `source_of` gives each file's `ThemeSource` (nullptr: unreadable).
+std::optional<ChainTheme> ghostty_chain_theme(
+    std::string_view root,
+    const std::function<const ThemeSource*(std::string_view path)>& source_of);
+
+// The same on the files' bytes as `bytes` gives them (nullptr: unreadable).
+std::optional<ChainTheme> ghostty_chain_theme(std::string_view root, const KeptBytes& bytes,
+                                              const EnvLookup& env);
+
+// The same on the files as they are on disk.
+std::optional<ChainTheme> ghostty_chain_theme(std::string_view root, const EnvLookup& env);
 
 // The names of a light/dark value: its comma-separated parts without "light:"/"dark:", empty ones
 // dropped.

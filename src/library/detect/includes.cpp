@@ -76,19 +76,13 @@ void add_if_file(std::vector<std::string>& out, std::string path) {
   if (backend::is_regular_file(path)) out.push_back(std::move(path));
 }
 
-// The identity under which a file occurs once in a chain.
-std::string identity(std::string_view path) {
-  if (auto real = canonical(path)) return std::move(*real);
-  return absolute_lexical(path);
-}
-
 // `reader` gives the files one file includes directly.
 template <class Reader>
 void walk(std::string_view file, const Reader& reader, const EnvLookup& env, int depth,
           std::unordered_set<std::string>& seen, std::vector<std::string>& chain) {
   if (depth > MAX_DEPTH) return;
   for (std::string& include : reader(file, env)) {
-    if (!seen.insert(identity(include)).second) continue;
+    if (!seen.insert(chain_identity(include)).second) continue;
     chain.push_back(std::move(include));
     walk(chain.back(), reader, env, depth + 1, seen, chain);
   }
@@ -237,9 +231,27 @@ void add_subdirectories(const std::string& dir, std::vector<std::string>& out) {
 
 }  // namespace
 
+std::string chain_identity(std::string_view path) {
+  if (auto real = canonical(path)) return std::move(*real);
+  return absolute_lexical(path);
+}
+
+std::vector<std::string> ghostty_load_order(
+    std::string_view root,
+    const std::function<std::vector<std::string>(std::string_view path)>& includes_of) {
+  std::vector<std::string> order{std::string(root)};
+  std::unordered_set<std::string> loaded{chain_identity(root)};
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    for (std::string& include : includes_of(order[next])) {
+      if (loaded.insert(chain_identity(include)).second) order.push_back(std::move(include));
+    }
+  }
+  return order;
+}
+
 std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
                                       const EnvLookup& env) {
-  std::unordered_set<std::string> seen{identity(root)};
+  std::unordered_set<std::string> seen{chain_identity(root)};
   std::vector<std::string> chain;
   walk(root, reader, env, 0, seen, chain);
   return chain;
@@ -251,7 +263,7 @@ std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scan
     const std::string* kept = bytes(path);
     return kept ? scanner(path, *kept, lookup) : std::vector<std::string>{};
   };
-  std::unordered_set<std::string> seen{identity(root)};
+  std::unordered_set<std::string> seen{chain_identity(root)};
   std::vector<std::string> chain;
   walk(root, reader, env, 0, seen, chain);
   return chain;
@@ -302,11 +314,11 @@ void walk_chain(std::string_view format, const std::vector<std::string>& roots,
     if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes, env);
     visit(std::move(path), std::move(*bytes));
     for (std::string& include : includes) {
-      if (seen.insert(identity(include)).second) self(self, std::move(include), depth + 1);
+      if (seen.insert(chain_identity(include)).second) self(self, std::move(include), depth + 1);
     }
   };
   for (const std::string& root : roots) {
-    if (seen.insert(identity(root)).second) walk_file(walk_file, root, 0);
+    if (seen.insert(chain_identity(root)).second) walk_file(walk_file, root, 0);
   }
 }
 
@@ -348,9 +360,13 @@ std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_
     if (!found) continue;
     std::string_view value =
         text::trim(line.substr(found->value.begin, found->value.end - found->value.begin));
-    if (value.empty() || value == "?") continue;
-    // "?" marks a file Ghostty may miss; a missing file adds nothing either way.
-    if (value.front() == '?') value.remove_prefix(1);
+    // "?" marks a file Ghostty may miss; a missing file adds nothing either way. Ghostty takes
+    // the mark off first and then the double quotes of the path behind it: ?"colors.conf".
+    if (value.starts_with('?')) value.remove_prefix(1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.empty()) continue;
     add_if_file(out, resolve(dir, value, env));
   }
   return out;

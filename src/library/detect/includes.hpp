@@ -74,6 +74,19 @@ using KeptBytes = std::function<const std::string*(std::string_view path)>;
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const KeptBytes& bytes, const EnvLookup& env);
 
+// The identity under which a file occurs once in a chain: its canonical path, or its absolute
+// path when it has none.
+std::string chain_identity(std::string_view path);
+
+// The files of a Ghostty configuration in the order Ghostty loads them: the root, then the
+// files named on config-file lines, each after every file loaded before it and in the order they
+// were named (as a queue: those a config-file file names come after the rest of its
+// generation). A file loaded already is not loaded again. `includes_of` gives the files a file
+// names.
+std::vector<std::string> ghostty_load_order(
+    std::string_view root,
+    const std::function<std::vector<std::string>(std::string_view path)>& includes_of);
+
 // Called once for each file of a walk, with its bytes to keep.
 using VisitFile = std::function<void(std::string path, std::string bytes)>;
 

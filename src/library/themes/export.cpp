@@ -8,6 +8,7 @@
 #include "library/backend.hpp"
 #include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
+#include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
@@ -45,6 +46,28 @@ void fail(PushResult& result, std::string line) {
   result.failed = true;
 }
 
+// The files of the main configuration's chain that set colours themselves, in the order Ghostty
+// loads them, each with the keys it sets (in byte order): Ghostty reads them over the theme file.
+std::vector<std::pair<std::string, std::vector<std::string>>> inline_colours(
+    const PushOps& ops, const std::string& main, const std::string& theme_file,
+    const EnvLookup& env) {
+  const auto includes_of = [&](std::string_view path) {
+    if (ops.stub.files == nullptr) return detect::ghostty_direct_includes(path, env);
+    const std::string* bytes = ops.stub.files->bytes(path);
+    return bytes ? detect::ghostty_includes_in(path, *bytes, env) : std::vector<std::string>{};
+  };
+  const std::string exported = detect::chain_identity(theme_file);
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  for (std::string& file : detect::ghostty_load_order(main, includes_of)) {
+    if (detect::chain_identity(file) == exported) continue;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : detect::read_colours(ops.stub, "ghostty", file))
+      keys.push_back(key);
+    if (!keys.empty()) out.emplace_back(std::move(file), std::move(keys));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<std::string, ThemeError> ghostty_native_path(std::string_view theme,
@@ -63,7 +86,8 @@ std::string ghostty_template() {
 }
 
 std::optional<std::string> dangling_pointer(const std::string& main_config, const EnvLookup& env) {
-  return dangling_name(detect::ghostty_theme_names(main_config), env);
+  const auto line = detect::ghostty_chain_theme(main_config, env);
+  return line ? dangling_name(line->names, env) : std::nullopt;
 }
 
 std::optional<std::string> dangling_name(const std::vector<std::string>& names,
@@ -78,6 +102,7 @@ std::optional<std::string> dangling_name(const std::vector<std::string>& names,
 void export_ghostty_native(const PushOps& ops, const std::string& theme,
                            const core::SlotMap& colours,
                            const std::optional<std::string>& main_config,
+                           const std::optional<std::string>& theme_holder,
                            const std::optional<std::string>& dangling, PushResult& result,
                            const EnvLookup& env) {
   if (!main_config) {
@@ -94,30 +119,29 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   if (auto written = write_theme_file(ops, *path, colours); !written) {
     return fail(result, fmt::format("ghostty: {}: {}", main, written.error().message));
   }
-  const core::SlotMap inline_colours = detect::read_colours(ops.stub, "ghostty", main);
+  auto overrides = inline_colours(ops, main, *path, env);
+  const std::string& holder = theme_holder.value_or(main);
   const auto status = detect::ensure_theme_pointer(
-      main, theme, ops.stub.files != nullptr ? ops.stub.files->bytes(main) : nullptr);
-  if (!status) return fail(result, fmt::format("ghostty: {}: {}", main, status.error().message));
+      holder, theme, ops.stub.files != nullptr ? ops.stub.files->bytes(holder) : nullptr);
+  if (!status) return fail(result, fmt::format("ghostty: {}: {}", holder, status.error().message));
 
   result.lines.push_back(fmt::format("ghostty: exported {}", *path));
   result.lines.push_back(
-      fmt::format("ghostty: theme = {} {} in {}", theme, detect::pointer_word(*status), main));
+      fmt::format("ghostty: theme = {} {} in {}", theme, detect::pointer_word(*status), holder));
   if (dangling) {
     result.lines.push_back(fmt::format(
         "ghostty: {} pointed at '{}', which was not on disk - the colours are back in a file of "
         "that name now",
-        main, *dangling));
+        holder, *dangling));
   }
-  if (!inline_colours.empty()) {
-    result.lines.push_back(fmt::format(
-        "ghostty: the colours in {} are now shadowed by {} - remove the inline ones to change "
-        "them again",
-        main, *path));
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : inline_colours)
-      keys.push_back(key);
-    result.shadowed.emplace(main, std::move(keys));
+  // Ghostty reads a configuration's own colour lines over its theme: say where they stand, and
+  // offer the first file's for removal.
+  for (const auto& [file, keys] : overrides) {
+    result.lines.push_back(
+        fmt::format("ghostty: the inline colours in {} override {} - remove them to see the theme",
+                    file, *path));
   }
+  if (!overrides.empty()) result.shadowed.emplace(std::move(overrides.front()));
   result.pushed.emplace_back("ghostty", *path);
 }
 

@@ -23,21 +23,25 @@ std::expected<std::string, ThemeError> ghostty_native_path(std::string_view them
 // "#000000", each ending in a line feed.
 std::string ghostty_template();
 
-// The first name of the main configuration's theme line when the user's Ghostty themes directory
-// holds no regular file of that name (an absolute name stands for itself); else nothing.
+// The first name of the theme line Ghostty follows for the main configuration (the last of its
+// chain) when the user's Ghostty themes directory holds no regular file of that name (an
+// absolute name stands for itself); else nothing.
 std::optional<std::string> dangling_pointer(const std::string& main_config, const EnvLookup& env);
 
 // The same for the names of a theme line already read.
 std::optional<std::string> dangling_name(const std::vector<std::string>& names,
                                          const EnvLookup& env);
 
-// The export step of a push: writes the theme file atomically from the template, points the main
-// configuration's theme line at it, and reports into `result` (the exported file, the theme
-// line, a `dangling` name the theme line had, and inline colours that now shadow the theme). A
-// failure is one "ghostty: …" line and fails the push.
+// The export step of a push: writes the theme file atomically from the template, points the theme
+// line that Ghostty follows at it (`theme_holder`'s, the file holding the last theme line of the
+// main configuration's chain; the main configuration's own when none), and reports into `result`
+// (the exported file, the theme line, a `dangling` name the theme line had, and each file of the
+// chain whose own colour lines override the theme). A failure is one "ghostty: …" line and fails
+// the push.
 void export_ghostty_native(const PushOps& ops, const std::string& theme,
                            const core::SlotMap& colours,
                            const std::optional<std::string>& main_config,
+                           const std::optional<std::string>& theme_holder,
                            const std::optional<std::string>& dangling, PushResult& result,
                            const EnvLookup& env);
 

@@ -40,25 +40,40 @@ std::optional<std::string> named_theme_path(const std::vector<std::string>& name
   return detect::join(detect::ghostty_themes_dir(env), names.front());
 }
 
-// The names of the main configuration's theme line, its bytes read through the push's cache.
-std::vector<std::string> theme_names(detect::FileCache& files,
-                                     const std::optional<std::string>& main_config) {
+// The theme line Ghostty follows for the main configuration (the last of its chain), its files
+// read through the push's cache: its names and the file that holds it.
+struct MainTheme {
+  std::vector<std::string> names;
+  std::optional<std::string> holder;
+  // The theme file it leads to sets colours, which show wherever the chain sets none.
+  bool shows = false;
+};
+
+MainTheme main_theme(const detect::StubOps& ops, const std::optional<std::string>& main_config,
+                     const EnvLookup& env) {
   if (!main_config) return {};
-  const std::string* bytes = files.bytes(*main_config);
-  return bytes ? detect::ghostty_theme_names_in(*bytes) : std::vector<std::string>{};
+  auto line =
+      ops.files == nullptr
+          ? detect::ghostty_chain_theme(*main_config, env)
+          : detect::ghostty_chain_theme(
+                *main_config, [&](std::string_view path) { return ops.files->bytes(path); }, env);
+  if (!line) return {};
+  const auto file = detect::ghostty_theme_file_named(line->names, env);
+  const bool shows = file && !detect::read_colours(ops, "ghostty", *file).empty();
+  return {std::move(line->names), std::move(line->holder), shows};
 }
 
 // `export_or_edit` with the main configuration's theme line already read.
 bool export_or_edit_named(std::string_view format, const std::string& colour_file,
                           const std::optional<std::string>& theme,
-                          const std::optional<std::string>& main_config,
-                          const std::vector<std::string>& names, bool native, bool in_place,
-                          const EnvLookup& env) {
+                          const std::optional<std::string>& main_config, const MainTheme& line,
+                          bool native, bool in_place, const EnvLookup& env) {
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
-  const auto named = named_theme_path(names, env);
+  const auto named = named_theme_path(line.names, env);
   if (!named) return false;
-  return same_file(colour_file, *named) || same_file(colour_file, *main_config);
+  // The theme file shows under whatever file of the chain holds colours: the colours live there.
+  return line.shows || same_file(colour_file, *named) || same_file(colour_file, *main_config);
 }
 
 // The target list, or the message that ends the push before anything is written.
@@ -279,12 +294,12 @@ void Push::target(const std::optional<std::string>& entry) {
   std::optional<std::string> main_config;
   bool main_asked = false;
   std::optional<std::string> dangling;
-  std::vector<std::string> main_names;
+  MainTheme line;
   if (!entry || *entry == "ghostty") {
     main_config = detect::ghostty_main_config(ops.stub, config, env_);
     main_asked = true;
-    main_names = theme_names(files, main_config);
-    if (main_config) dangling = dangling_name(main_names, env_);
+    line = main_theme(ops.stub, main_config, env_);
+    if (main_config) dangling = dangling_name(line.names, env_);
   }
 
   if (!resolution.format || !resolution.path) {
@@ -313,15 +328,15 @@ void Push::target(const std::optional<std::string>& entry) {
   const std::string& file = *resolution.path;
   if (resolved_format == "ghostty" && !main_asked) {
     main_config = detect::ghostty_main_config(ops.stub, config, env_);
-    main_names = theme_names(files, main_config);
+    line = main_theme(ops.stub, main_config, env_);
   }
-  if (export_or_edit_named(resolved_format, file, options_.theme, main_config, main_names,
+  if (export_or_edit_named(resolved_format, file, options_.theme, main_config, line,
                            options_.ghostty_native, options_.ghostty_in_place, env_)) {
     if (!options_.theme) core::broken_invariant("export needs a name");
-    return export_ghostty_native(ops, *options_.theme, colours_, main_config, dangling, result_,
-                                 env_);
+    return export_ghostty_native(ops, *options_.theme, colours_, main_config, line.holder, dangling,
+                                 result_, env_);
   }
-  edit_in_place(files, resolved_format, file, rooted.config, main_names);
+  edit_in_place(files, resolved_format, file, rooted.config, line.names);
 }
 
 void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
@@ -442,7 +457,8 @@ bool export_or_edit(std::string_view format, const std::string& colour_file,
   if (format != "ghostty" || in_place || !theme) return false;
   if (!main_config || native) return true;
   return export_or_edit_named(format, colour_file, theme, main_config,
-                              detect::ghostty_theme_names(*main_config), native, in_place, env);
+                              main_theme(detect::ops_of<backend::RealBackend>(), main_config, env),
+                              native, in_place, env);
 }
 
 std::optional<std::string> foreign_theme(const std::string& file,

@@ -71,9 +71,10 @@ using Confirm = std::function<bool(std::string_view question)>;
 core::SlotMap push_slots(const core::SlotMap& colours);
 
 // True when a Ghostty target gets an exported theme file rather than an edit of `colour_file`:
-// always with `native` (or without a main configuration), else when the main configuration names
-// a theme and the colours come from that theme's file or stand inline in the main configuration.
-// Other formats, `in_place` and an unnamed theme always edit.
+// always with `native` (or without a main configuration), else when the theme line Ghostty
+// follows (the last of the main configuration's chain) names a theme and the colours come from
+// that theme's file, in whole or in part, or stand inline in the main configuration. Other
+// formats, `in_place` and an unnamed theme always edit.
 bool export_or_edit(std::string_view format, const std::string& colour_file,
                     const std::optional<std::string>& theme,
                     const std::optional<std::string>& main_config, bool native, bool in_place,

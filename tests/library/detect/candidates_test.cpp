@@ -102,6 +102,24 @@ TEST_F(Candidates, GhosttyThemeFileTakesTheCandidatesPlace) {
   EXPECT_TRUE(config_holds_colours<RealBackend>("ghostty", first, env));
 }
 
+// Ghostty follows the last theme line of the whole chain, a config-file's included.
+TEST_F(Candidates, GhosttyFollowsTheChainsLastThemeLine) {
+  const auto env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
+  write("cfg/ghostty/themes/Night", "background = #101010\n");
+  write("cfg/ghostty/themes/Empty", "font-size = 12\n");
+  const auto config = write("cfg/ghostty/config", "theme = Empty\nconfig-file = ?\"inc\"\n");
+  const auto inc = write("cfg/ghostty/inc", "theme = \"Night\"\n");
+  EXPECT_EQ(resolve_rooted(ops_of<RealBackend>(), "ghostty", std::nullopt, true, env).resolution,
+            (Resolution{"ghostty", path("cfg/ghostty/themes/Night"), std::nullopt}));
+  EXPECT_TRUE(config_holds_colours<RealBackend>("ghostty", config, env));
+  write("cfg/ghostty/inc", "theme = Empty\n");
+  EXPECT_FALSE(config_holds_colours<RealBackend>("ghostty", config, env));
+  // Pointing a configuration at a theme rewrites the line Ghostty follows.
+  EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", config, "Day", env), config);
+  EXPECT_EQ(read_file(inc), "theme = Day\n");
+  EXPECT_EQ(read_file(config), "theme = Empty\nconfig-file = ?\"inc\"\n");
+}
+
 TEST_F(Candidates, HoldingColoursAnywhere) {
   const auto env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
   write("res/themes/Shipped", "background = #101010\n");

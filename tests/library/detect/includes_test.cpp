@@ -243,6 +243,25 @@ TEST(GhosttyIncludes, OptionalMarkCommentsAndOrder) {
             (Paths{"extra.conf", "two.conf"}));
 }
 
+// Ghostty takes the quotes off the whole value, then the "?" of an optional file, then the quotes
+// of the path behind it.
+TEST(GhosttyIncludes, QuotedPathsWithAndWithoutTheOptionalMark) {
+  TempDir dir;
+  const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"}});
+  for (const char* name : {"a.conf", "b.conf", "c.conf", "home/d.conf", "e f.conf"})
+    dir.write(name, "");
+  dir.write("config",
+            "config-file = ?\"a.conf\"\n"
+            "config-file = \"b.conf\"\n"
+            "config-file = \"?c.conf\"\n"
+            "config-file = ?\"~/d.conf\"\n"
+            "config-file = ?\"e f.conf\"\n"
+            "config-file = ?\"absent.conf\"\n"
+            "config-file = ?\"\"\n");
+  EXPECT_EQ(relative(dir, ghostty_direct_includes((dir / "config").string(), env)),
+            (Paths{"a.conf", "b.conf", "c.conf", "home/d.conf", "e f.conf"}));
+}
+
 TEST(AlacrittyImports, Forms) {
   TempDir dir;
   const EnvLookup env = fake_env({{"HOME", dir.str() + "/home"}});

@@ -75,9 +75,8 @@ class ExportTest : public ::testing::Test {
   }
   std::string shadow_line() const {
     return fmt::format(
-        "ghostty: the colours in {} are now shadowed by {} - remove the inline ones to change "
-        "them again",
-        main(), theme_file("Day"));
+        "ghostty: the inline colours in {} override {} - remove them to see the theme", main(),
+        theme_file("Day"));
   }
   std::string gone_line(const std::string& name) const {
     return fmt::format(
@@ -123,6 +122,28 @@ TEST_F(ExportTest, NativeExportAppendsTheThemeLineAndReportsTheShadow) {
   result = push({.theme = "Day", .ghostty_native = true}, "#123456");
   EXPECT_EQ(result.lines[1], exported("unchanged")[1]);
   EXPECT_EQ(read(theme_file("Day")), expected_theme_file("#123456"));
+}
+
+// The theme line Ghostty follows may stand in a config-file, and colour lines anywhere in the
+// chain override the theme: the line is pointed where it stands, and each file is named.
+TEST_F(ExportTest, TheChainsThemeLineAndItsOverrides) {
+  const std::string inc = home.config() + "/ghostty/inc";
+  write(main(), "background = #000000\nconfig-file = inc\ntheme = Gone\n");
+  write(inc, "theme = Night\npalette = 1=#000000\n");
+  write(theme_file("Night"), "foreground = #000000\n");
+  const PushResult result = push({.theme = "Day"});
+  const auto override_line = [&](const std::string& file) {
+    return fmt::format(
+        "ghostty: the inline colours in {} override {} - remove them to see the theme", file,
+        theme_file("Day"));
+  };
+  EXPECT_EQ(result.lines, (Lines{"ghostty: exported " + theme_file("Day"),
+                                 "ghostty: theme = Day rewritten in " + inc, override_line(main()),
+                                 override_line(inc)}));
+  EXPECT_EQ(read(inc), "theme = Day\npalette = 1=#000000\n");
+  EXPECT_EQ(read(main()), "background = #000000\nconfig-file = inc\ntheme = Gone\n");
+  ASSERT_TRUE(result.shadowed.has_value());
+  EXPECT_EQ(*result.shadowed, (std::pair<std::string, Lines>{main(), {"background"}}));
 }
 
 TEST_F(ExportTest, DanglingThemeLines) {

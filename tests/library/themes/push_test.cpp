@@ -441,6 +441,26 @@ TEST_F(PushTest, AGhosttyChainEditedInPlaceIsWrittenWhole) {
   EXPECT_THAT(result.lines.back(), ::testing::Not(::testing::HasSubstr("palette-9")));
 }
 
+// Ghostty shows the theme of the chain's last theme line under the chain's own lines; a direct
+// edit of a colour that comes from that theme file writes it there, and nowhere else.
+TEST_F(PushTest, ADirectEditWritesTheGhosttyThemeFileThatTheChainShows) {
+  const std::string inc = home.config() + "/ghostty/inc";
+  const std::string night = home.config() + "/ghostty/themes/Night";
+  write(ghostty(), "config-file = inc\n");
+  write(inc, "theme = Night\nforeground = #222222\n");
+  write(night, "background = #111111\nforeground = #999999\n");
+  const core::SlotMap opened = {{"background", "#111111"}, {"foreground", "#222222"}};
+  core::SlotMap edited = opened;
+  edited["background"] = "#abcdef";
+  const auto saved = edit_chain(push_ops_of<backend::RealBackend>(), "ghostty", inc, ghostty(),
+                                edited, opened, {}, home.lookup(vars));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->written, Lines{night});
+  EXPECT_EQ(read(night), "background = #abcdef\nforeground = #999999\n");
+  EXPECT_EQ(read(inc), "theme = Night\nforeground = #222222\n");
+  EXPECT_EQ(read(ghostty()), "config-file = inc\n");
+}
+
 // The importing file's own colours override the imported ones, through general.import or the
 // older top-level import alike; both files take the push and stay TOML that reads back right.
 TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
