@@ -30,42 +30,8 @@ constexpr bool is_quote(char c) {
   return c == '"' || c == '\'';
 }
 
-// The file's lines split on line feeds, one carriage return before each dropped; walked as they
-// are asked for, so that a large file is never held again as a list of its lines.
-class Lines {
- public:
-  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
-
-  class iterator {
-   public:
-    explicit iterator(std::string_view rest) : rest_(rest) { take(); }
-    std::string_view operator*() const { return line_; }
-    iterator& operator++() {
-      take();
-      return *this;
-    }
-    bool operator==(std::default_sentinel_t) const { return done_; }
-
-   private:
-    void take() {
-      done_ = rest_.empty();
-      if (done_) return;
-      const std::size_t lf = rest_.find('\n');
-      line_ = rest_.substr(0, lf);
-      if (line_.ends_with('\r')) line_.remove_suffix(1);
-      rest_.remove_prefix(lf == std::string_view::npos ? rest_.size() : lf + 1);
-    }
-    std::string_view rest_;
-    std::string_view line_;
-    bool done_ = false;
-  };
-
-  iterator begin() const { return iterator(bytes_); }
-  std::default_sentinel_t end() const { return {}; }
-
- private:
-  std::string_view bytes_;
-};
+// A file's lines as every reader of configuration text takes them.
+using Lines = tintra::format::base::Bodies;
 
 // A directive's path: "~" expanded, then taken under the including file's directory.
 std::string resolve(std::string_view dir, std::string_view written, const EnvLookup& env) {
