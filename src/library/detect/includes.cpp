@@ -139,10 +139,17 @@ std::string expand_vars(std::string_view path, const EnvLookup& env) {
   return out;
 }
 
-// A kitty include's path as kitty reads it: "~" and variables expanded, then taken under the
-// including file's directory.
-std::string kitty_path(std::string_view dir, std::string_view written, const EnvLookup& env) {
-  return join(dir, expand_vars(expanduser(written, env), env));
+// A kitty include's path as kitty reads it, "~" and variables expanded; a relative one is then
+// taken under the including file's directory.
+std::string kitty_expanded(std::string_view written, const EnvLookup& env) {
+  return expand_vars(expanduser(written, env), env);
+}
+
+// kitty matches a globinclude's pattern under the including file's directory and refuses one that
+// is absolute once expanded, which would otherwise be matched from the root of the file system.
+bool is_refused_glob(const KittyDirective& directive, const EnvLookup& env) {
+  return directive.keyword == "globinclude" &&
+         kitty_expanded(directive.value, env).starts_with('/');
 }
 
 struct CloseDir {
@@ -285,7 +292,8 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     if (!directive) continue;
     const bool glob = directive->keyword == "globinclude";
     if (!glob && directive->keyword != "include") continue;
-    std::string target = kitty_path(dir, directive->value, env);
+    if (is_refused_glob(*directive, env)) continue;
+    std::string target = join(dir, kitty_expanded(directive->value, env));
     if (!glob || backend::is_regular_file(target)) {
       add_if_file(out, std::move(target));
     } else {
@@ -300,6 +308,14 @@ bool kitty_has_envinclude(std::string_view bytes) {
   for (const std::string_view line : Lines(bytes)) {
     const auto directive = kitty_directive(line);
     if (directive && directive->keyword == "envinclude") return true;
+  }
+  return false;
+}
+
+bool kitty_has_refused_glob(std::string_view bytes, const EnvLookup& env) {
+  for (const std::string_view line : Lines(bytes)) {
+    const auto directive = kitty_directive(line);
+    if (directive && is_refused_glob(*directive, env)) return true;
   }
   return false;
 }
@@ -408,7 +424,8 @@ bool glob_match(std::string_view pattern, std::string_view name) {
 }
 
 std::vector<std::string> expand_glob_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return {};
+  // A pattern that ends in "/" matches directories only, and a directory is no file to include.
+  if (path.find('\0') != std::string_view::npos || path.ends_with('/')) return {};
   const std::vector<std::string_view> parts = components(path);
   std::vector<std::string> reached{path.starts_with('/') ? "/" : ""};
   for (std::size_t k = 0; k < parts.size(); ++k) {
