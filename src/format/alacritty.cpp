@@ -64,6 +64,39 @@ std::optional<std::size_t> colour_name_index(std::string_view name) {
   return static_cast<std::size_t>(it - COLOUR_NAMES.begin());
 }
 
+// Alacritty's other spelling of a colour besides "#rrggbb": "0x" and six hex digits, taken exactly
+// (a lower-case "x", nothing around it). It occurs only inside a string, as a bare 0x... is a TOML
+// integer, which Alacritty refuses as a colour.
+constexpr std::string_view HEX_0X = "0x";
+
+bool is_hex_0x(std::string_view text) {
+  return text.size() == HEX_0X.size() + 6 && text.starts_with(HEX_0X) &&
+         std::all_of(text.begin() + HEX_0X.size(), text.end(), core::text::is_ascii_hex);
+}
+
+// The colour a value (quotes included) holds, normalised, or nothing when it is no colour.
+std::optional<std::string> value_colour(std::string_view value) {
+  const std::string_view inner = toml_key(value);
+  if (is_hex_0x(inner)) return base::format_normalize_hex(inner.substr(HEX_0X.size()));
+  if (base::format_is_hex(inner)) return base::format_normalize_hex(inner);
+  return std::nullopt;
+}
+
+// The value that writes `colour` ("#rrggbb") in place of `old`: a "0x" value keeps its spelling
+// and its kind of quotes; another quoted value is written in double quotes, a bare one bare.
+std::string respelt(std::string_view old, std::string_view colour, bool quoted) {
+  if (!quoted) return std::string(colour);
+  const std::string_view inner = toml_key(old);
+  if (!is_hex_0x(inner)) return "\"" + std::string(colour) + "\"";
+  const char quote = old.front();
+  return quote + std::string(HEX_0X) + std::string(colour.substr(colour.starts_with('#'))) + quote;
+}
+
+// Colours are found through their "#" or their "0x"; a line with neither holds none.
+bool may_hold_colour(std::string_view line) {
+  return line.find('#') != std::string_view::npos || line.find(HEX_0X) != std::string_view::npos;
+}
+
 // --- TOML lexing ------------------------------------------------------------------------------
 
 // What a multi-line string left open at the end of a line.
@@ -791,12 +824,11 @@ std::vector<Entry> toml_entries(std::span<const std::string_view> lines) {
       table = std::move(*name);
       continue;
     }
-    // Colours are found through their "#"; a line without one holds none.
-    if (line.find('#') == std::string_view::npos) continue;
+    if (!may_hold_colour(line)) continue;
     const auto prefix = code.top && code.begin == 0 ? inline_prefix(line) : std::nullopt;
     for (const auto& pair : scan_pairs(line, code)) {
       const std::string_view value = line.substr(pair.start, pair.end - pair.start);
-      if (!base::format_is_hex(toml_key(value))) continue;
+      if (!value_colour(value)) continue;
       const auto slot = slot_of(table, prefix, toml_key(core::text::trim(pair.key)));
       if (!slot) continue;
       entries.push_back(Entry{std::string(*slot), index, pair.start, pair.end,
@@ -811,7 +843,7 @@ core::SlotMap read_text(std::string_view text) {
   core::SlotMap map;
   for (const auto& entry : toml_entries(lines)) {
     const std::string_view value = lines[entry.line].substr(entry.start, entry.end - entry.start);
-    map.insert_or_assign(entry.slot, base::format_normalize_hex(toml_key(value)));
+    map.insert_or_assign(entry.slot, *value_colour(value));
   }
   return map;
 }
@@ -839,8 +871,8 @@ std::string write_with(std::string_view text, const ValueOf& value_of) {
     for (std::size_t k = last; k-- > first;) {
       const Entry& entry = entries[k];
       const std::string& value = *value_of(entry.slot);
-      body = base::splice_line(body, entry.start, entry.end,
-                               entry.quoted ? "\"" + value + "\"" : value);
+      const std::string_view old = lines[line].substr(entry.start, entry.end - entry.start);
+      body = base::splice_line(body, entry.start, entry.end, respelt(old, value, entry.quoted));
     }
     size = size - lines[line].size() + body.size();
     bodies.emplace_back(line, std::move(body));

@@ -9,31 +9,11 @@ namespace tintra::format::base {
 
 namespace {
 
-struct Piece {
-  std::string_view body;
-  std::string_view end;
-};
-
-// Calls `visit` with each line of the text in order, without collecting them: a large
-// configuration is never held a second time as a list of lines.
+// Calls `visit` with each line of the text in order, without collecting them.
 template <class Visit>
 void each_piece(std::string_view text, Visit visit) {
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t lf = text.find('\n', at);
-    const bool last = lf == std::string_view::npos;
-    std::string_view body = text.substr(at, last ? std::string_view::npos : lf - at);
-    std::size_t end_len = last ? 0 : 1;
-    if (!body.empty() && body.back() == '\r') {
-      body.remove_suffix(1);
-      ++end_len;
-    }
-    visit(Piece{body, text.substr(at + body.size(), end_len)});
-    if (last) break;
-    at = lf + 1;
-    // A final line feed closes the last line; it does not open an empty one.
-    if (at == text.size()) break;
-  }
+  for (const Piece& piece : Pieces(text))
+    visit(piece);
 }
 
 // Where a line's body starts in the text it was cut from.
@@ -74,6 +54,36 @@ Span widen_to_chars(std::string_view line, std::size_t start, std::size_t end) {
 
 }  // namespace
 
+std::string_view skip_bom(std::string_view text) {
+  return text.starts_with(BOM) ? text.substr(BOM.size()) : text;
+}
+
+Pieces::iterator::iterator(std::string_view text)
+    : text_(text), at_(text.size() - skip_bom(text).size()) {
+  take();
+}
+
+Pieces::iterator& Pieces::iterator::operator++() {
+  at_ = next_;
+  take();
+  return *this;
+}
+
+void Pieces::iterator::take() {
+  if (at_ == std::string_view::npos) return;
+  const std::size_t lf = text_.find('\n', at_);
+  const bool last = lf == std::string_view::npos;
+  std::string_view body = text_.substr(at_, last ? std::string_view::npos : lf - at_);
+  std::size_t end_len = last ? 0 : 1;
+  if (!body.empty() && body.back() == '\r') {
+    body.remove_suffix(1);
+    ++end_len;
+  }
+  piece_ = Piece{body, text_.substr(at_ + body.size(), end_len)};
+  // A final line feed closes the last line; it does not open an empty one.
+  next_ = last || lf + 1 == text_.size() ? std::string_view::npos : lf + 1;
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> out;
   each_piece(text, [&](Piece piece) { out.push_back(piece.body); });
@@ -85,12 +95,14 @@ std::vector<Line> split_raw(std::string_view text) {
   each_piece(text, [&](Piece piece) {
     out.push_back({std::string(piece.body), std::string(piece.end)});
   });
+  out.front().bom = text.substr(0, text.size() - skip_bom(text).size());
   return out;
 }
 
 std::string join(const std::vector<Line>& lines) {
   std::string out;
   for (const auto& line : lines) {
+    out += line.bom;
     out += line.body;
     out += line.end;
   }
@@ -214,19 +226,21 @@ std::string insert_after_last(std::string_view text, Matcher matcher,
                               const std::vector<std::string>& new_lines) {
   if (new_lines.empty()) return std::string(text);
   const std::string_view eol = line_end_for(text);
+  // A text that holds nothing but a byte order mark has no line the new ones could follow.
+  const bool empty = skip_bom(text).empty();
   // The new lines go before the line after the last accepted one; after the last line of the
   // text, which then gets a line end of its own when it lacks one, when that is the last
   // accepted line or there is none.
   std::size_t at = text.size();
   std::string_view last_end;
-  if (!text.empty()) {
+  if (!empty) {
     each_piece(text, [&](Piece piece) {
       if (matcher(piece.body)) at = offset_in(text, piece.end) + piece.end.size();
       last_end = piece.end;
     });
   }
   std::string closing;
-  if (!text.empty() && at == text.size()) {
+  if (!empty && at == text.size()) {
     if (last_end.empty()) {
       closing = eol;
     } else if (last_end.back() != '\n') {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,22 +36,93 @@ using Matcher = std::optional<LineMatch> (*)(std::string_view line);
 // (slot name, value) pairs in slot order: the slots a configuration lacks.
 using Missing = std::vector<std::pair<std::string, std::string>>;
 
-// One line with the bytes that ended it: "\n", "\r\n", a lone "\r" closing the text, or nothing
-// for a last line without a line feed. The bodies are the lines of `split_lines`.
+// The UTF-8 byte order mark. Some editors open a file with it; no reader sees it as part of the
+// first line, and every rewrite keeps it where it stood.
+inline constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+// The text after its byte order mark, or the whole text when it has none.
+std::string_view skip_bom(std::string_view text);
+
+// One line as it stands in the text: its body and the bytes that end it ("\n", "\r\n", a lone
+// "\r" closing the text, or nothing for a last line without a line feed).
+struct Piece {
+  std::string_view body;
+  std::string_view end;
+};
+
+// The lines of a text walked as they are asked for, so that a large text is never held again as a
+// list of its lines. Every reader of configuration text takes its lines from here: the text is
+// split at line feeds after a leading byte order mark, one carriage return before each line feed
+// is part of the line end, and the empty piece after a final line feed is not a line, so the
+// empty text is one empty line.
+class Pieces {
+ public:
+  explicit Pieces(std::string_view text) : text_(text) {}
+
+  class iterator {
+   public:
+    explicit iterator(std::string_view text);
+    const Piece& operator*() const { return piece_; }
+    iterator& operator++();
+    bool operator==(std::default_sentinel_t) const { return at_ == std::string_view::npos; }
+
+   private:
+    void take();
+    std::string_view text_;
+    std::size_t at_;
+    std::size_t next_ = 0;
+    Piece piece_;
+  };
+
+  iterator begin() const { return iterator(text_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  std::string_view text_;
+};
+
+// The bodies of `Pieces` alone.
+class Bodies {
+ public:
+  explicit Bodies(std::string_view text) : pieces_(text) {}
+
+  class iterator {
+   public:
+    explicit iterator(Pieces::iterator at) : at_(at) {}
+    std::string_view operator*() const { return (*at_).body; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(std::default_sentinel_t end) const { return at_ == end; }
+
+   private:
+    Pieces::iterator at_;
+  };
+
+  iterator begin() const { return iterator(pieces_.begin()); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Pieces pieces_;
+};
+
+// One line with the bytes that ended it, as a `Piece` owns them; the first line also holds the
+// byte order mark that opened the text, if any, which `join` writes back before it.
 struct Line {
   std::string body;
   std::string end;
+  std::string bom = {};
 };
 
-// The text split at line feeds, one trailing carriage return dropped from each piece; the empty
-// piece after a final line feed is not a line, so the empty text is one empty line.
+// The bodies of `Pieces`.
 std::vector<std::string_view> split_lines(std::string_view text);
 
 // The lines of `split_lines` as owned bodies with their line ends; joining them with `join`
 // gives the text back byte for byte.
 std::vector<Line> split_raw(std::string_view text);
 
-// Every body followed by its line end.
+// Every body followed by its line end, the first after its byte order mark.
 std::string join(const std::vector<Line>& lines);
 
 // The line end for lines inserted into the text: "\r\n" when it already uses that, else "\n".

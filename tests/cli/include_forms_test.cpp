@@ -92,6 +92,37 @@ TEST_F(Pushing, AKittyEnvincludeLineIsReportedOnce) {
   EXPECT_EQ(read_file(run.dir() / (KITTY_DIR + "a.conf")), "envinclude Z_*\ncolor1 #aa1111\n");
 }
 
+// kitty refuses a globinclude whose pattern is absolute, and a pattern ending in "/" names only
+// directories: the files they seem to name are left alone, and the first is said once.
+TEST_F(Pushing, KittyGlobincludeLinesKittyDoesNotFollowAreNotWritten) {
+  const std::string colours = "color1 #111111\n";
+  struct Case {
+    const char* line;
+    std::string file;
+    bool reported;
+  } cases[] = {
+      {"globinclude ${HOME}/colours/*.conf", "home/colours/x.conf", true},
+      {"globinclude ~/colours/x.conf", "home/colours/x.conf", true},
+      {"globinclude themes/*.conf/", KITTY_DIR + "themes/x.conf", false},
+  };
+  for (const Case& c : cases) {
+    BinaryRun run;
+    add_dusk(run);
+    const std::string main = std::string(c.line) + "\nbackground #000000\n";
+    run.dir().write(KITTY, main);
+    run.dir().write(c.file, colours);
+    const RunResult r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+    EXPECT_EQ(r.status, 0) << c.line << "\n" << r.err;
+    EXPECT_EQ(read_file(run.dir() / KITTY), std::string(c.line) + "\nbackground #0c0c10\n")
+        << c.line;
+    EXPECT_EQ(read_file(run.dir() / c.file), colours) << c.line;
+    const std::string line = "tintra: kitty: " + path(run, KITTY) +
+                             " has a globinclude line with an absolute pattern, which kitty does "
+                             "not follow\n";
+    EXPECT_EQ(r.err.find(line) != std::string::npos, c.reported) << c.line << "\n" << r.err;
+  }
+}
+
 // Each configuration imports colors.toml in its own way, or only seems to; tomllib says which.
 TEST_F(Pushing, AlacrittyImportsAreFollowedAsTomlReadsThem) {
   const std::string colours = "[colors.normal]\nred = \"#111111\"\n";

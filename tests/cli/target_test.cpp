@@ -91,6 +91,23 @@ TEST_F(Targets, TerminalConfigurationsDumpTheirSlotColoursOnly) {
   }
 }
 
+// Alacritty's "0x" spelling in either kind of string, in a file that opens with a byte order mark,
+// makes a configuration with colours like any other.
+TEST_F(Targets, AlacrittyColoursSpeltWith0xAreDumped) {
+  sandbox.dir().write(ALACRITTY,
+                      "\xEF\xBB\xBF[colors.primary]\nbackground = '0x0A0A0A'\n"
+                      "foreground = \"0xc0c0c0\"\n");
+  const std::string expected = "# alacritty " + path(ALACRITTY) + "\n" +
+                               dump_lines({{"background", "#0a0a0a"}, {"foreground", "#c0c0c0"}});
+  for (const auto& args : {std::vector<std::string>{"--dump"},
+                           std::vector<std::string>{"show", "--dump", "-f", "alacritty"}}) {
+    const RunResult r = sandbox.run(args);
+    EXPECT_EQ(r.out, expected) << args.size();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST_F(Targets, ExplicitShowWithoutColoursFails) {
   sandbox.dir().write("only16.conf", "color16 #00ff00\n");
   struct Case {

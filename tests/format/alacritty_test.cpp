@@ -83,6 +83,13 @@ TEST(Alacritty, ReadText) {
       {"[ colors.primary ] # x\nbackground = \"#111111\"\n", {{"background", "#111111"}}},
       {"colors:\n  primary:\n    background: '#1d1f21'\n", {}},
       {"[colors.primary]\nbackground = \"#111111\r\n", {}},  // unclosed quote
+      // Alacritty's other spelling, in either kind of string; exactly "0x" and six digits.
+      {"[colors.primary]\nbackground = \"0x1D1F21\"\nforeground = '0x2a2b2c'\n",
+       {{"background", "#1d1f21"}, {"foreground", "#2a2b2c"}}},
+      {"[colors]\nprimary = { background = '0x111111', foreground = \"0x222222\" }\n",
+       {{"background", "#111111"}, {"foreground", "#222222"}}},
+      {"[colors.primary]\nbackground = 0x1d1f21\nforeground = \"0X1d1f21\"\n", {}},
+      {"[colors.primary]\nbackground = \" 0x1d1f21\"\nforeground = \"0x1d1f2\"\n", {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(read_text(c.text), c.read) << c.text;
@@ -122,6 +129,13 @@ TEST(Alacritty, WriteText) {
        "text = \"#0f0f0f\""},
       {"[colors.primary]\r\nbackground = \"#aabbcc\"",
        "[colors.primary]\r\nbackground = \"#aabbcc\""},
+      // A "0x" value keeps its spelling and its quotes.
+      {"[colors.primary]\nbackground = \"0x1D1F21\"\nforeground = '0x1d1f21'\n",
+       "[colors.primary]\nbackground = \"0xaabbcc\"\nforeground = '0xddeeff'\n"},
+      {"[colors]\nprimary = { background = '0x111111', foreground = \"#222222\" }\n",
+       "[colors]\nprimary = { background = '0xaabbcc', foreground = \"#ddeeff\" }\n"},
+      {"[colors.primary]\nbackground = '0xaabbcc'\n",
+       "[colors.primary]\nbackground = '0xaabbcc'\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(write_text(c.text, slots), c.written) << c.text;
@@ -215,6 +229,44 @@ TEST(Alacritty, ProducedTextsAreValidToml) {
           "python3 -c 'import tomllib,sys; tomllib.loads(sys.stdin.read())' < '" + path.string() +
           "' 2>/dev/null";
       EXPECT_EQ(std::system(command.c_str()), 0) << produced;
+    }
+  }
+}
+
+// Colours spelt "0x…", the way many configurations write them, are read, pushed in that spelling
+// and completed: tomllib reads the pushed colours where the old ones stood, and the rest unchanged.
+TEST(Alacritty, ColoursSpeltWith0xArePushedAsTomlReadsThem) {
+  struct Case {
+    std::string text;
+    std::size_t read;
+    // A table set through dotted keys takes no inserted keys: here the selection's.
+    std::size_t completed;
+  } cases[] = {
+      {"[colors.primary]\nbackground = '0x1d1f21'\nforeground = \"0xC5C8C6\"\n\n"
+       "[colors.normal]\nblack = \"0x1d1f21\"\nred = '0xcc6666'\n\n[colors.bright]\n"
+       "white = \"0xffffff\"\n",
+       5, 22},
+      {"[colors]\ncursor = { text = '0x000000', cursor = \"0xffffff\" }\n"
+       "selection.background = \"0x444444\" # and a comment\n",
+       3, 21},
+  };
+  core::Slots pushed = core::Slots::grey();
+  for (std::size_t i = 0; i < core::SLOT_COUNT; ++i)
+    pushed.set(core::SLOT_NAMES[i], "#a0a0" + std::to_string(10 + i));
+  const bool python = testing::have_tomllib();
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_text(c.text).size(), c.read) << c.text;
+    const std::string written = write_text(c.text, pushed);
+    EXPECT_EQ(written.find('#'), c.text.find('#')) << written;  // no "#" spelling is brought in
+    const std::string completed = format::insert_missing("alacritty", written, pushed);
+    EXPECT_EQ(read_text(completed).size(), c.completed) << completed;
+    for (const std::string& text : {written, completed}) {
+      for (const auto& [slot, colour] : read_text(text))
+        EXPECT_EQ(colour, pushed[core::index_of(slot)]) << text << ": " << slot;
+      if (python) {
+        EXPECT_EQ(testing::toml_difference(c.text, text, testing::colour_paths(pushed)), "")
+            << text;
+      }
     }
   }
 }

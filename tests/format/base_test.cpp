@@ -21,6 +21,18 @@ TEST(Base, SplitLines) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\r\r\nb\r", {"a\r", "b"}},
       {"\n", {""}},
+      // A byte order mark that opens the text is part of no line; one further on is kept.
+      {"\xEF\xBB\xBF", {""}},
+      {"\xEF\xBB\xBF\n", {""}},
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       {"a", "b"}},
+      {"a\n\xEF\xBB\xBF"
+       "b",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
@@ -92,6 +104,11 @@ TEST(Base, WriteFlatKeepsEveryOtherByte) {
       {"color1 #123456\ncolor1 123456\n", "color1 #123456\ncolor1 #123456\n"},
       {"color1 #123456\ncolor1 #12345A", "color1 #123456\ncolor1 #123456"},
       {"color16 #ffffff\n", "color16 #ffffff\n"},  // no slot name: left alone
+      // The byte order mark hides no line and stays.
+      {"\xEF\xBB\xBF"
+       "color1 #ABCDEF\n",
+       "\xEF\xBB\xBF"
+       "color1 #123456\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(write_flat(c.text, slots, kitty::match_line), c.expected) << c.text;
@@ -112,6 +129,13 @@ TEST(Base, InsertAfterLast) {
       {"a\r\ncolor1 #111111\r\nb", "a\r\ncolor1 #111111\r\nX1\r\nX2\r\nb"},
       {"a\r\nb", "a\r\nb\r\nX1\r\nX2\r\n"},
       {"Background #112233\nz\n", "Background #112233\nX1\nX2\nz\n"},  // any key counts
+      {"\xEF\xBB\xBF",
+       "\xEF\xBB\xBF"
+       "X1\nX2\n"},
+      {"\xEF\xBB\xBF"
+       "color1 #111111\nz",
+       "\xEF\xBB\xBF"
+       "color1 #111111\nX1\nX2\nz"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(insert_after_last(c.text, kitty::match_line, added), c.expected) << c.text;

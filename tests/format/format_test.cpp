@@ -65,6 +65,37 @@ TEST(Format, WriteSomeChangesOnlyTheSlotsNamed) {
   }
 }
 
+// A byte order mark before the first line hides nothing from any format's reader, writer or
+// inserter, and every rewrite keeps it: an Alacritty file that opens with a header gets its
+// missing keys in that table, not in a second one.
+TEST(Format, AByteOrderMarkHidesNoLine) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string_view format;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"kitty", "background #111111\n", "background #000026\n"},
+      {"ghostty", "background = #111111\n", "background = #000026\n"},
+      {"alacritty", "[colors.primary]\nbackground = '0x111111'\n",
+       "[colors.primary]\nbackground = '0x000026'\n"},
+  };
+  const auto slots = distinct_slots();
+  for (const Case& c : cases) {
+    const Format& format = by_name(c.format);
+    EXPECT_EQ(format.read_text(bom + c.text), (core::SlotMap{{"background", "#111111"}}))
+        << c.format;
+    EXPECT_EQ(format.write_text(bom + c.text, slots), bom + c.written) << c.format;
+    const std::string completed = insert_missing(c.format, bom + c.text, slots);
+    EXPECT_TRUE(completed.starts_with(bom + c.text)) << completed;
+    EXPECT_EQ(format.read_text(completed).size(), c.format == "kitty" ? 21u : 22u) << completed;
+    EXPECT_EQ(completed.find(bom, 1), std::string::npos) << completed;
+  }
+  EXPECT_EQ(insert_missing("alacritty", bom + "[colors.primary]\nbackground = \"#111111\"\n", slots)
+                .find("[colors.primary]", bom.size() + 1),
+            std::string::npos);
+}
+
 TEST(Format, FormatWordsAndTheirList) {
   EXPECT_TRUE(is_format_word("kitty"));
   EXPECT_FALSE(is_format_word("Kitty"));

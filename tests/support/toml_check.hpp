@@ -21,16 +21,21 @@ inline bool have_tomllib() {
 
 // Compares two TOML texts entry by entry. Every entry of `before` must read back unchanged in
 // `after`, except that an entry whose key path `colours` names and whose old value was a colour
-// text must now hold that colour; `after` may add only entries of `colours` with their colour.
-// `colours` is a JSON object of dotted key paths ("colors.primary.background") to colours. Gives
-// the empty text when all holds, else what differs (or the parser's complaint).
+// text must now hold that colour, in either of Alacritty's spellings ("#rrggbb" or "0xrrggbb");
+// `after` may add only entries of `colours` with their colour. `colours` is a JSON object of
+// dotted key paths ("colors.primary.background") to colours. A byte order mark opening a text is
+// skipped, as Alacritty's TOML reader skips it. Gives the empty text when all holds, else what
+// differs (or the parser's complaint).
 inline std::string toml_difference(const std::string& before, const std::string& after,
                                    const std::string& colours) {
   static const std::string SCRIPT = R"PY(
 import json, re, sys, tomllib
 def load(path):
     with open(path, 'rb') as f:
-        return tomllib.load(f)
+        return tomllib.loads(f.read().removeprefix(b'\xef\xbb\xbf').decode())
+def spelt(value):
+    match = isinstance(value, str) and re.fullmatch(r'0x([0-9a-fA-F]{6})', value)
+    return '#' + match.group(1) if match else value
 def flat(value, path=()):
     if isinstance(value, dict):
         out = {}
@@ -54,8 +59,10 @@ except Exception as error:
 pushed = json.loads(sys.argv[3])
 want = dict(before)
 for key, value in before.items():
-    if key in pushed and isinstance(value, str) and re.fullmatch(r'\s*#?[0-9a-fA-F]{6}\s*', value):
+    if key in pushed and isinstance(value, str) and re.fullmatch(
+            r'\s*#?[0-9a-fA-F]{6}\s*|0x[0-9a-fA-F]{6}', value):
         want[key] = pushed[key]
+after = {key: spelt(value) if key in pushed else value for key, value in after.items()}
 for key, value in after.items():
     if key not in want and key in pushed and value == pushed[key]:
         want[key] = value
@@ -82,7 +89,8 @@ if want != after:
   return text.empty() ? "python3 failed" : text;
 }
 
-// The strings of the import arrays that tomllib reads in a text: the top-level `import`, then
+// The strings of the import arrays that tomllib reads in a text (after a byte order mark that
+// opens it, as for `toml_difference`): the top-level `import`, then
 // `general.import`, each only when it is an array, and of it only its string elements. Nothing
 // when the text is no TOML; "python3 failed" as the one string when python could not be run.
 inline std::optional<std::vector<std::string>> toml_import_strings(const std::string& text) {
@@ -90,7 +98,7 @@ inline std::optional<std::vector<std::string>> toml_import_strings(const std::st
 import sys, tomllib
 try:
     with open(sys.argv[1], 'rb') as f:
-        data = tomllib.load(f)
+        data = tomllib.loads(f.read().removeprefix(b'\xef\xbb\xbf').decode())
 except tomllib.TOMLDecodeError:
     print('invalid'); sys.exit(0)
 general = data.get('general')

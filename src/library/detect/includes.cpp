@@ -30,42 +30,8 @@ constexpr bool is_quote(char c) {
   return c == '"' || c == '\'';
 }
 
-// The file's lines split on line feeds, one carriage return before each dropped; walked as they
-// are asked for, so that a large file is never held again as a list of its lines.
-class Lines {
- public:
-  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
-
-  class iterator {
-   public:
-    explicit iterator(std::string_view rest) : rest_(rest) { take(); }
-    std::string_view operator*() const { return line_; }
-    iterator& operator++() {
-      take();
-      return *this;
-    }
-    bool operator==(std::default_sentinel_t) const { return done_; }
-
-   private:
-    void take() {
-      done_ = rest_.empty();
-      if (done_) return;
-      const std::size_t lf = rest_.find('\n');
-      line_ = rest_.substr(0, lf);
-      if (line_.ends_with('\r')) line_.remove_suffix(1);
-      rest_.remove_prefix(lf == std::string_view::npos ? rest_.size() : lf + 1);
-    }
-    std::string_view rest_;
-    std::string_view line_;
-    bool done_ = false;
-  };
-
-  iterator begin() const { return iterator(bytes_); }
-  std::default_sentinel_t end() const { return {}; }
-
- private:
-  std::string_view bytes_;
-};
+// A file's lines as every reader of configuration text takes them.
+using Lines = tintra::format::base::Bodies;
 
 // A directive's path: "~" expanded, then taken under the including file's directory.
 std::string resolve(std::string_view dir, std::string_view written, const EnvLookup& env) {
@@ -167,10 +133,17 @@ std::string expand_vars(std::string_view path, const EnvLookup& env) {
   return out;
 }
 
-// A kitty include's path as kitty reads it: "~" and variables expanded, then taken under the
-// including file's directory.
-std::string kitty_path(std::string_view dir, std::string_view written, const EnvLookup& env) {
-  return join(dir, expand_vars(expanduser(written, env), env));
+// A kitty include's path as kitty reads it, "~" and variables expanded; a relative one is then
+// taken under the including file's directory.
+std::string kitty_expanded(std::string_view written, const EnvLookup& env) {
+  return expand_vars(expanduser(written, env), env);
+}
+
+// kitty matches a globinclude's pattern under the including file's directory and refuses one that
+// is absolute once expanded, which would otherwise be matched from the root of the file system.
+bool is_refused_glob(const KittyDirective& directive, const EnvLookup& env) {
+  return directive.keyword == "globinclude" &&
+         kitty_expanded(directive.value, env).starts_with('/');
 }
 
 struct CloseDir {
@@ -331,7 +304,8 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     if (!directive) continue;
     const bool glob = directive->keyword == "globinclude";
     if (!glob && directive->keyword != "include") continue;
-    std::string target = kitty_path(dir, directive->value, env);
+    if (is_refused_glob(*directive, env)) continue;
+    std::string target = join(dir, kitty_expanded(directive->value, env));
     if (!glob || backend::is_regular_file(target)) {
       add_if_file(out, std::move(target));
     } else {
@@ -346,6 +320,14 @@ bool kitty_has_envinclude(std::string_view bytes) {
   for (const std::string_view line : Lines(bytes)) {
     const auto directive = kitty_directive(line);
     if (directive && directive->keyword == "envinclude") return true;
+  }
+  return false;
+}
+
+bool kitty_has_refused_glob(std::string_view bytes, const EnvLookup& env) {
+  for (const std::string_view line : Lines(bytes)) {
+    const auto directive = kitty_directive(line);
+    if (directive && is_refused_glob(*directive, env)) return true;
   }
   return false;
 }
@@ -458,7 +440,8 @@ bool glob_match(std::string_view pattern, std::string_view name) {
 }
 
 std::vector<std::string> expand_glob_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return {};
+  // A pattern that ends in "/" matches directories only, and a directory is no file to include.
+  if (path.find('\0') != std::string_view::npos || path.ends_with('/')) return {};
   const std::vector<std::string_view> parts = components(path);
   std::vector<std::string> reached{path.starts_with('/') ? "/" : ""};
   for (std::size_t k = 0; k < parts.size(); ++k) {

@@ -31,7 +31,8 @@ std::optional<IncludeReader> include_reader(std::string_view format);
 
 // kitty's include and globinclude lines, read as kitty reads them: "~" and then $NAME and ${NAME}
 // expanded in the path, a relative path taken under the including file's directory, and a
-// globinclude's pattern matched in every component (`expand_glob_path`).
+// globinclude's pattern matched in every component (`expand_glob_path`). A globinclude whose
+// pattern is absolute is passed over, as kitty refuses it.
 std::vector<std::string> kitty_direct_includes(std::string_view path, const EnvLookup& env);
 
 // Ghostty's config-file lines, with or without the "?" of an optional file.
@@ -59,6 +60,10 @@ std::optional<IncludeScanner> include_scanner(std::string_view format);
 // True when a kitty file's bytes hold an envinclude line: colours that come from the environment,
 // which no push can write.
 bool kitty_has_envinclude(std::string_view bytes);
+
+// True when a kitty file's bytes hold a globinclude line whose pattern is absolute once "~" and
+// variables are expanded: kitty refuses such a line, and so do the readers here.
+bool kitty_has_refused_glob(std::string_view bytes, const EnvLookup& env);
 
 // The bytes of a file, or why they cannot be had.
 using ReadBytes = std::expected<std::string, format::FsError> (*)(std::string_view path);
@@ -129,7 +134,7 @@ bool glob_match(std::string_view pattern, std::string_view name);
 // exactly "**" stands for the directory itself and every directory below it at any depth (as in
 // kitty, which recurses there rather than taking it as one "*"); it does not go through symbolic
 // links, so a link up the tree cannot loop. Elsewhere "**" is one "*". A path without patterns
-// names itself when it is a regular file.
+// names itself when it is a regular file. A path ending in "/" names directories only: no file.
 std::vector<std::string> expand_glob_path(std::string_view path);
 
 }  // namespace tintra::library::detect

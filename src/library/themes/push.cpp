@@ -113,6 +113,8 @@ struct ChainFile {
   bool writable = true;
   // A kitty file with an envinclude line takes colours from the environment too.
   bool envinclude = false;
+  // A kitty file with a globinclude line that kitty refuses (an absolute pattern): not followed.
+  bool refused_glob = false;
 };
 
 // The slot colours a text sets; keys that are no slot names are dropped.
@@ -163,6 +165,7 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
         one.colours = slot_colours(record, bytes);
         one.writable = id && (path == file || !detect::is_system_path(path));
         one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
+        one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(bytes, env);
         std::string rewritten = record.write_text(bytes, slots);
         one.changed = rewritten != bytes;
         one.text = one.changed ? std::move(rewritten) : std::move(bytes);
@@ -387,6 +390,12 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     result_.lines.push_back(fmt::format(
         "{}: {} has an envinclude line; colours set through the environment are not written",
         format, from_env->path));
+  }
+  const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
+  if (refused != files.end()) {
+    result_.lines.push_back(fmt::format(
+        "{}: {} has a globinclude line with an absolute pattern, which kitty does not follow",
+        format, refused->path));
   }
   missing_keys(format, own, missing_slots(files));
 }

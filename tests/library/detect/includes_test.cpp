@@ -115,8 +115,17 @@ TEST(KittyIncludes, LineForms) {
         "themes/deep/x/d.conf"}},
       {"globinclude **/d.conf", {"themes/deep/x/d.conf"}},
       {"globinclude t*/?.conf", {"themes/B.conf", "themes/a.conf", "themes/b.conf"}},
-      {"globinclude ${HOME}/*.conf", {"home/t.conf"}},
-      {"globinclude $XDG_CONFIG_HOME/k?tty/c*.conf", {"xdg/kitty/colors.conf"}},
+      // kitty refuses a pattern that is absolute once expanded; a plain include may be absolute.
+      {"globinclude ${HOME}/*.conf", {}},
+      {"globinclude $XDG_CONFIG_HOME/k?tty/c*.conf", {}},
+      {"globinclude ~/t.conf", {}},
+      {"globinclude \"$HOME/t.conf\"", {}},
+      {"globinclude $UNSET/*.conf", {"$UNSET/t.conf"}},
+      // A pattern ending in "/" names directories only.
+      {"globinclude themes/", {}},
+      {"globinclude themes/*.conf/", {}},
+      {"globinclude theme.conf/", {}},
+      {"globinclude */", {}},
       {"globinclude literal[1].conf", {"literal[1].conf"}},
       {"globinclude theme.conf", {"theme.conf"}},
   };
@@ -138,6 +147,47 @@ TEST(KittyIncludes, EnvincludeLines) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(kitty_has_envinclude(c.text), c.expected) << c.text;
+}
+
+TEST(KittyIncludes, RefusedGlobincludeLines) {
+  const EnvLookup env = fake_env({{"HOME", "/home/u"}, {"DIR", "/etc"}, {"REL", "themes"}});
+  struct Case {
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"globinclude /**/x.conf\n", true},
+      {"background #000000\n  globinclude\t~/themes/*.conf # note\r\n", true},
+      {"globinclude $DIR/*.conf\n", true},
+      {"globinclude ${HOME}/x.conf\n", true},
+      {"globinclude $REL/*.conf\n", false},
+      {"globinclude themes/*.conf\n", false},
+      {"include /etc/kitty/x.conf\n", false},
+      {"# globinclude /x\n", false},
+      {"globinclude\n", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kitty_has_refused_glob(c.text, env), c.expected) << c.text;
+}
+
+// A byte order mark before the first line hides no directive from any scanner.
+TEST(Includes, AByteOrderMarkHidesNoDirective) {
+  TempDir dir;
+  dir.write("a.conf", "");
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    IncludeReader reader;
+    std::string text;
+  } cases[] = {
+      {&kitty_direct_includes, "include a.conf\n"},
+      {&kitty_direct_includes, "globinclude a.*\n"},
+      {&ghostty_direct_includes, "config-file = a.conf\n"},
+      {&alacritty_direct_imports, "import = [\"a.conf\"]\n"},
+      {&alacritty_direct_imports, "[general]\nimport = [\"a.conf\"]\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("main", bom + c.text);
+    EXPECT_EQ(relative(dir, c.reader((dir / "main").string(), NO_HOME)), Paths{"a.conf"}) << c.text;
+  }
 }
 
 TEST(KittyIncludes, RepeatedDoubleStarsWalkEachDirectoryOnce) {

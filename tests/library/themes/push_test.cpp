@@ -487,6 +487,54 @@ TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
   }
 }
 
+// A configuration that opens with a byte order mark and spells its colours "0x…" takes the push:
+// its first line (a header, or the import) counts, its colours are written in their spelling, and
+// the missing keys go into the tables the file that takes them has, leaving TOML that reads the
+// pushed colours.
+TEST_F(PushTest, AnAlacrittyFileWithAByteOrderMarkAnd0xColoursTakesThePush) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string imported = home.config() + "/alacritty/imported.toml";
+  struct Case {
+    std::string main_text;
+    std::string imported_text;
+    // The spellings the push must keep, in the main file and in the imported one.
+    std::string main_value;
+    std::string imported_value;
+  } cases[] = {
+      // No imported colours: the main file takes the missing keys, under its first header.
+      {bom + "[colors.primary]\nbackground = '0x000000'\n\n[general]\nimport = "
+             "[\"imported.toml\"]\n",
+       "[font]\nsize = 11\n", "\nbackground = '0x200010'\n", "[font]\nsize = 11\n"},
+      // Imported colours: the imported file is found through the first line and takes them.
+      {bom + "import = [\"imported.toml\"]\n\n[colors.primary]\nbackground = \"0x000000\"\n",
+       "[colors.normal]\nred = '0x000000'\n", "\nbackground = \"0x200010\"\n",
+       "[colors.normal]\nred = '0x100001'\n"},
+  };
+  for (const Case& c : cases) {
+    write(alacritty(), c.main_text);
+    write(imported, c.imported_text);
+    questions.clear();
+    const PushResult result = push({.format = "alacritty", .reload = false}, answer(true));
+    EXPECT_FALSE(result.failed) << c.main_text;
+    EXPECT_EQ(questions.size(), 1u) << c.main_text;
+    const std::string after = read(alacritty());
+    EXPECT_TRUE(after.starts_with(bom)) << after;
+    EXPECT_THAT(after, ::testing::HasSubstr(c.main_value));
+    EXPECT_THAT(read(imported), ::testing::StartsWith(c.imported_value));
+    core::SlotMap both = tintra::format::alacritty::read_text(read(imported));
+    both.merge(tintra::format::alacritty::read_text(after));
+    EXPECT_EQ(both, day()) << after;
+    for (const std::string& text : {after, read(imported)}) {
+      EXPECT_EQ(text.find("[colors.primary]"), text.rfind("[colors.primary]")) << text;
+      EXPECT_EQ(text.find(bom, 1), std::string::npos) << text;
+    }
+    if (!testing::have_tomllib()) continue;
+    const std::string paths = testing::colour_paths(backend::to_slots(day()));
+    EXPECT_EQ(testing::toml_difference(c.main_text, after, paths), "") << after;
+    EXPECT_EQ(testing::toml_difference(c.imported_text, read(imported), paths), "");
+  }
+}
+
 TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
   const testing::SystemDir system;
   if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
