@@ -193,7 +193,8 @@ std::expected<void, format::FsError> create_dirs(std::string_view path);
 
 // ---- The fence: no file is ever written in "/etc" or below, nor a directory made there. A
 // directory is known to be "/etc" by its device and inode, compared for each component as it is
-// opened, so that a link, a bind mount or any other path that leads there is known too.
+// opened, so that a link, a bind mount or any other path that leads there is known too; a part of
+// "/etc" mounted elsewhere (a bind mount of "/etc/cron.d") is known by its mount point's.
 
 // Whether an error is the fence's refusal ("refusing to write system path: {path}"), whose
 // message names the path already.

@@ -721,6 +721,7 @@ TEST(CreateFile, AFlippingLinkNeverReachesTheFence) {
 // refused with the path, nothing made or changed there.
 void expect_every_writer_refused(const fs::path& root, const testing::SystemDir& system) {
   const fs::path victim = fs::path(system.path()) / "passwd";
+  const std::vector<std::string> before = entries(system.path());
   const auto own = testing::TempDir();
   const auto source = own.write("kitty.conf", "color0 #000000\n");
   struct Case {
@@ -750,7 +751,7 @@ void expect_every_writer_refused(const fs::path& root, const testing::SystemDir&
     EXPECT_EQ(written.error().message, refused(c.path)) << c.label;
     EXPECT_TRUE(is_refusal(written.error())) << c.label;
     EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n") << c.label;
-    EXPECT_EQ(entries(system.path()), std::vector<std::string>{"passwd"}) << c.label;
+    EXPECT_EQ(entries(system.path()), before) << c.label;
   }
   EXPECT_TRUE(in_fenced_dir((root / "passwd").string()));
   EXPECT_TRUE(in_fenced_dir((root / "no/such/file").string()));
@@ -769,24 +770,41 @@ TEST(Fence, EveryWriterRefusesTheFencedDirectoryByAnyLinkToIt) {
   EXPECT_FALSE(in_fenced_dir(dir.str()));
 }
 
-// A bind mount shows the fenced directory under a path that holds no link at all, as container
-// tools show the host's "/etc": only its identity tells.
-TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectory) {
+// A bind mount shows the fenced directory, or a part of it, under a path that holds no link at
+// all, as container tools show the host's "/etc": only identities tell.
+TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectoryOrAPartOfIt) {
   const testing::SystemDir system;
   system.dir().write("passwd", "root:x:0:0\n");
+  fs::create_directories(fs::path(system.path()) / "cron.d");
   TempDir dir;
-  const fs::path mount = dir / "host-etc";
-  fs::create_directories(mount);
-  if (::mount(system.path().c_str(), mount.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    GTEST_SKIP() << "cannot bind-mount a directory here: " << std::strerror(errno);
-  }
   struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{mount};
-  expect_every_writer_refused(mount, system);
-  fs::create_directory_symlink(mount, dir / "themes");
+    std::vector<fs::path> at;
+    ~Unmount() {
+      for (const fs::path& one : at)
+        ::umount2(one.c_str(), MNT_DETACH);
+    }
+  } mounted;
+  const std::pair<fs::path, fs::path> binds[] = {{system.dir().path(), dir / "host-etc"},
+                                                 {system.dir() / "cron.d", dir / "cron"}};
+  for (const auto& [from, at] : binds) {
+    fs::create_directories(at);
+    if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      GTEST_SKIP() << "cannot bind-mount a directory here: " << std::strerror(errno);
+    }
+    mounted.at.push_back(at);
+  }
+  expect_every_writer_refused(dir / "host-etc", system);
+  fs::create_directory_symlink(dir / "host-etc", dir / "themes");
   expect_every_writer_refused(dir / "themes", system);
+
+  const fs::path part = dir / "cron";
+  const auto evil = atomic_replace((part / "evil").string(), "* * * * * root sh\n");
+  ASSERT_FALSE(evil.has_value());
+  EXPECT_EQ(evil.error().message, refused(part / "evil"));
+  EXPECT_EQ(create_file((part / "evil").string(), "").error().message, refused(part / "evil"));
+  EXPECT_EQ(create_dirs((part / "sub/deeper").string()).error().message,
+            refused(part / "sub/deeper"));
+  EXPECT_TRUE(fs::is_empty(system.dir() / "cron.d"));
 }
 
 // A directory's default ACL gives a new file in it its entries (and the system then ignores the

@@ -18,7 +18,8 @@
 #include "library/detect/paths.hpp"
 
 // The fence: "/etc" is known by its device and inode, never by its name, so that a link to it, a
-// bind mount of it or any other path that leads there is known as well.
+// bind mount of it or any other path that leads there is known as well, and a part of it mounted
+// elsewhere by the mount point's, which the mount table names.
 namespace tintra::library::backend::files {
 namespace {
 
@@ -28,16 +29,97 @@ using format::system_error;
 constexpr std::string_view FENCED_DIR = "/etc";
 constexpr std::string_view REFUSAL = "refusing to write system path: ";
 
-// The directory a test fences besides "/etc", by its identity when it was named.
-std::optional<FileId> test_fence;
+// The directory a test fences besides "/etc", as resolved when it was named.
+std::optional<std::string> test_fence;
 
-// The identities of the fenced directories now; "/etc" is asked afresh, as it may be mounted
-// over while the program runs.
+// One line of /proc/self/mountinfo: the file system's device, the directory of it that is
+// mounted, and where.
+struct Mount {
+  std::string dev;
+  std::string root;
+  std::string at;
+};
+
+// A mountinfo field, its "\ooo" escapes (spaces, tabs, backslashes) undone.
+std::string unescaped(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto octal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
+    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+// The first five space-separated fields of a line: mount id, parent id, device, root, mount point.
+std::optional<Mount> mount_of(std::string_view line) {
+  std::string_view fields[5];
+  for (std::string_view& field : fields) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    field = line.substr(0, space);
+    line.remove_prefix(space + 1);
+  }
+  return Mount{std::string(fields[2]), unescaped(fields[3]), unescaped(fields[4])};
+}
+
+std::vector<Mount> mounts() {
+  std::vector<Mount> out;
+  const auto text = read_file("/proc/self/mountinfo");
+  if (!text) return out;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (auto mount = mount_of(rest.substr(0, end))) out.push_back(std::move(*mount));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+// The identities of the places that show `dir` or a part of it: the directory itself, and the
+// mount point of every mount of a directory at or below it elsewhere (a bind mount of
+// "/etc/cron.d", say), which bears that directory's identity.
+void add_views(const std::string& dir, const std::vector<Mount>& table, std::vector<FileId>& out) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return;
+  out.push_back(id_of(st));
+  // The mount that holds the directory: the last one at the longest leading part of its path.
+  const Mount* holder = nullptr;
+  for (const Mount& mount : table) {
+    if (detect::starts_with(dir, mount.at) &&
+        (holder == nullptr ||
+         detect::components(mount.at).size() >= detect::components(holder->at).size())) {
+      holder = &mount;
+    }
+  }
+  if (holder == nullptr) return;
+  const auto below = detect::components(dir);
+  std::string in_fs = holder->root;
+  for (std::size_t i = detect::components(holder->at).size(); i < below.size(); ++i) {
+    in_fs = detect::join(in_fs, below[i]);
+  }
+  for (const Mount& mount : table) {
+    struct stat view {};
+    if (mount.dev == holder->dev && detect::starts_with(mount.root, in_fs) &&
+        ::stat(mount.at.c_str(), &view) == 0) {
+      out.push_back(id_of(view));
+    }
+  }
+}
+
+// The identities of the fenced directories now, and of every other mount of a part of them;
+// asked afresh, as mounts change while the program runs.
 std::vector<FileId> fenced_ids() {
   std::vector<FileId> out;
-  struct stat st {};
-  if (::stat(std::string(FENCED_DIR).c_str(), &st) == 0) out.push_back(id_of(st));
-  if (test_fence) out.push_back(*test_fence);
+  const std::vector<Mount> table = mounts();
+  add_views(std::string(FENCED_DIR), table, out);
+  if (test_fence) add_views(*test_fence, table, out);
   return out;
 }
 
@@ -164,8 +246,8 @@ bool is_refusal(const FsError& error) {
 
 void fence_also_for_tests(std::string_view dir) {
   test_fence.reset();
-  struct stat st {};
-  if (!dir.empty() && ::stat(std::string(dir).c_str(), &st) == 0) test_fence = id_of(st);
+  if (dir.empty()) return;
+  if (auto real = real_path(std::string(dir))) test_fence = std::move(*real);
 }
 
 bool in_fenced_dir(std::string_view path) {
