@@ -21,25 +21,6 @@ using format::system_error;
 
 namespace {
 
-// Opening a FIFO for writing would wait for a reader, so it is opened without blocking and then
-// refused along with every other kind of file that is not a regular one.
-std::expected<void, FsError> open_and_write(std::string_view path, int flags,
-                                            std::string_view bytes, mode_t mode = 0666) {
-  mode_t found = 0;
-  if (stat_mode(path, found) && !S_ISREG(found) && !S_ISDIR(found)) {
-    return std::unexpected(not_regular());
-  }
-  const auto fd = open_path(path, flags | O_NONBLOCK, mode);
-  if (!fd) return std::unexpected(fd.error());
-  Fd file(*fd);
-  const auto st = fd_stat(file.get());
-  if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
-  if (auto done = write_all(file.get(), bytes); !done) return done;
-  // A close can report a delayed write error; it is the last chance to hear of it.
-  return file.close();
-}
-
 // The table's record of a format word, none for any other word.
 const tintra::format::Format* known(std::string_view format) {
   if (!tintra::format::is_format_word(format)) return nullptr;
@@ -47,40 +28,6 @@ const tintra::format::Format* known(std::string_view format) {
 }
 
 }  // namespace
-
-std::expected<void, FsError> create_file(std::string_view path, std::string_view bytes) {
-  return open_and_write(path, O_WRONLY | O_CREAT | O_TRUNC, bytes);
-}
-
-std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
-  mode_t mode = 0;
-  const bool has_mode = stat_mode(from, mode);
-  const auto bytes = read_file(from);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!has_mode) return atomic_replace(to, *bytes);
-  return atomic_replace(to, *bytes, Ownership{.mode = mode});
-}
-
-std::expected<void, FsError> create_dirs(std::string_view path) {
-  if (path.empty()) return {};
-  const auto owned = c_path(path);
-  if (!owned) return std::unexpected(owned.error());
-  // mkdir one level at a time, so that a file standing in the way reports the system's own
-  // "File exists" rather than a library's paraphrase.
-  const auto make = [](const std::string& dir) {
-    if (::mkdir(dir.c_str(), 0777) == 0) return 0;
-    const int err = errno;
-    mode_t mode = 0;
-    return stat_mode(dir, mode) && S_ISDIR(mode) ? 0 : err;
-  };
-  const int first = make(*owned);
-  if (first == 0) return {};
-  const auto above = detect::parent(*owned);
-  if (first != ENOENT || !above || above->empty()) return std::unexpected(system_error(first));
-  if (auto made = create_dirs(*above); !made) return made;
-  if (const int err = make(*owned); err != 0) return std::unexpected(system_error(err));
-  return {};
-}
 
 bool is_regular_file(std::string_view path) {
   mode_t mode = 0;

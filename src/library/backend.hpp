@@ -72,8 +72,8 @@ std::string read_failure(std::string_view path, const format::FsError& error);
 // where it was resolved to; its message is "{path} changed while pushing - not written".
 inline constexpr std::errc CHANGED = std::errc::operation_canceled;
 
-// A writer's failure as the user sees it: a message that names the path already (`CHANGED`) as it
-// stands, else "{path}: {reason}".
+// A writer's failure as the user sees it: a message that names the path already (`CHANGED`, the
+// fence's refusal) as it stands, else "{path}: {reason}".
 std::string write_failure(std::string_view path, const format::FsError& error);
 
 // The temporary file of an atomic write: the target, ".", the process id, ".tmp". A file name too
@@ -95,12 +95,15 @@ struct Attribute {
 };
 
 // What a replacing file takes over from the file it replaces; an absent owner or group is left
-// as the process creates it. The attributes are the access ACL and the `user.` attributes.
+// as the process creates it. The attributes are the access ACL and the `user.` attributes. A copy
+// is not given away (`give_away` false): it keeps the owner and group the process gives it, and
+// the owner and group here only tell which set-id bits stay.
 struct Ownership {
   unsigned mode = 0;
   std::optional<unsigned> uid = {};
   std::optional<unsigned> gid = {};
   std::vector<Attribute> attributes = {};
+  bool give_away = true;
 };
 
 // An owner or group that a replacing file could not keep (only root may give a file away, and a
@@ -128,24 +131,28 @@ struct Replaced {
 
 // Puts `bytes` at `target` so that, whenever the process or the machine stops, the target holds
 // its whole old or its whole new contents: the bytes go to `temp_path(target)`, are synced,
-// renamed over the target, and the directory is synced; the temporary file is made and renamed
-// through the directory opened once. The temporary file is created, never opened: a name already
-// there fails the write (unless it is this user's own stale leftover, which goes), so a file
-// planted there never receives the bytes. Without `like` the new file has mode 0666 before the
-// umask; with it, the temporary file is private until it has taken the mode, owner and group
-// (each as far as the process may). On failure the temporary file is removed and the target is
-// untouched. The target's own stale temporary files go first (`remove_stale_temps`). The
-// directory must exist. The mode is set once the bytes are written, as a write clears set-id
-// bits, and an ACL never widens the group's access: with one, the mode's group bits are its mask.
-// A signal that ends the process by default (SIGINT, SIGTERM, SIGHUP) removes the temporary file
-// first.
+// renamed over the target, and the directory is synced. The target's directory is resolved once
+// (links followed) and opened one component at a time without following a link; the temporary
+// file is made and renamed through it, and a link at the target's own name is replaced, never
+// followed. A directory in "/etc" or below, by whatever path, is refused before anything is made
+// ("refusing to write system path: {target}"). The temporary file is created, never opened: a
+// name already there fails the write (unless it is this user's own stale leftover, which goes),
+// so a file planted there never receives the bytes. The temporary file is private until it has
+// its mode: without `like` 0666 less the umask, with it the mode, owner and group of `like` (each
+// as far as the process may); either way an access ACL that the directory's default ACL would
+// give it goes, so that no file ends up open to more than its mode (or the ACL `like` carries)
+// grants. On failure the temporary file is removed and the target is untouched. The target's own
+// stale temporary files go first. The directory must exist. The mode is set once the bytes are
+// written, as a write clears set-id bits, and an ACL never widens the group's access: with one,
+// the mode's group bits are its mask. A signal that ends the process by default (SIGINT, SIGTERM,
+// SIGHUP) removes the temporary file first.
 std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                                     const std::optional<Ownership>& like = {});
 
 // Replaces the contents of an existing regular file by `atomic_replace`; never creates it. The
 // path is resolved once: a symbolic link is followed, so the link stays and the file it names is
-// replaced, and a resolved path in "/etc" or below is refused ("refusing to write system path:
-// {path}"). The directory is opened along the resolved path without following any link, and the
+// replaced, and a file in "/etc" or below is refused ("refusing to write system path: {path}").
+// The directory is opened along the resolved path without following any link, and the
 // file replaced is the one found there then, checked again right before the rename (else
 // `CHANGED`). The new file keeps the old one's permission bits, owner and group where the process
 // may set them, its access ACL and its `user.` attributes. A file the process may not write is
@@ -160,35 +167,47 @@ std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path
                                                            std::string_view bytes,
                                                            const FileId& read);
 
-// Creates the file (mode 0666 before the umask) or empties it, then writes the bytes; a FIFO or
-// device standing at the name is refused, not opened for writing.
+// Creates a regular file with the bytes, as `atomic_replace` writes one, where nothing stands:
+// the file is put at its name by a rename that never replaces, so an existing file is never
+// emptied or overwritten. A link at the name is followed to where it leads (so a configuration
+// kept elsewhere and linked into place is made there), each step's directory fenced as
+// `atomic_replace` fences it. A regular file found at the end is left as it is (success); a
+// directory fails (EISDIR), anything else is `NOT_REGULAR`.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
-// Creates a new file with the bytes (mode 0666 before the umask), for temporary files, whose
-// predictable names another process could have planted: whatever stands at the name (a link, a
-// file of another user) is never opened and fails the call, except this user's own stale
-// leftover, which is removed first. Until `commit_file` or `discard_temp`, a signal that ends the
-// process removes the file first.
-std::expected<void, format::FsError> create_unlinked_file(std::string_view path,
-                                                          std::string_view bytes);
-
-// Syncs a written temporary file, renames it onto the target and syncs the directory.
-std::expected<void, format::FsError> commit_file(std::string_view temp, std::string_view target);
-
-// Removes a temporary file of `create_unlinked_file` that is not to be committed.
-void discard_temp(std::string_view temp);
-
-// Removes what killed writes of `target` left beside it: regular files of this user named
-// exactly as `temp_path` names the target's temporary files, for any other process id that no
-// process here holds, untouched for `STALE_TEMP_AGE`. Nothing else in the directory is looked at.
-void remove_stale_temps(std::string_view target);
-
-// The contents of `from` in a file `to` that is created or atomically replaced, with the
-// permission bits of `from` when they can be read.
+// The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
+// permission bits of `from` when they can be read, but a set-user-ID or set-group-ID bit only
+// where the copy has the owner or group of `from`; the copy is the process's own.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
 
-// The directory and its missing parents, mode 0777 before the umask; an existing one is fine.
+// Renames a file to another name in the same directory (both paths have the same directory part),
+// through the directory opened and fenced as `atomic_replace` opens it.
+std::expected<void, format::FsError> rename_file(std::string_view from, std::string_view to);
+
+// The directory and its missing parents, mode 0777 before the umask; an existing one is fine. The
+// part that exists is resolved once and opened as `atomic_replace` opens a directory, and each
+// missing directory is made and opened through its parent, never through a link. A directory in
+// "/etc" or below, made or not, is refused ("refusing to write system path: {path}") before
+// anything is made.
 std::expected<void, format::FsError> create_dirs(std::string_view path);
+
+// ---- The fence: no file is ever written in "/etc" or below, nor a directory made there. A
+// directory is known to be "/etc" by its device and inode, compared for each component as it is
+// opened, so that a link, a bind mount or any other path that leads there is known too; a part of
+// "/etc" mounted elsewhere (a bind mount of "/etc/cron.d") is known by its mount point's.
+
+// Whether an error is the fence's refusal ("refusing to write system path: {path}"), whose
+// message names the path already.
+bool is_refusal(const format::FsError& error);
+
+// Whether the path lies in "/etc" or below as it resolves now: the file's directory, links
+// followed, or for a path that does not exist its nearest existing directory.
+bool in_fenced_dir(std::string_view path);
+
+// For tests, which never write to the real "/etc": fences `dir` as well, by its identity now; an
+// empty text leaves "/etc" alone fenced again. Nothing in the program calls it, so neither the
+// environment nor an argument can move or lift the fence.
+void fence_also_for_tests(std::string_view dir);
 
 // True for an existing regular file or directory, symbolic links followed.
 bool is_regular_file(std::string_view path);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -631,6 +632,87 @@ TEST_F(Safety, AnImportOriginWithQuotesReadsBackExactly) {
   ASSERT_EQ(sandbox.run({"new", "q", "--force", "--no-push"}).status, 0);
   const auto again = library::themes::parse_text(file(THEMES + "q.toml"));
   EXPECT_EQ(again.sections.at("theme").at("source").find("import origin"), std::string::npos);
+}
+
+// Root running tintra with another user's configuration home (sudo -E) meets the links that
+// user planted into the system's directories: the theme, the state file, the exported theme and
+// the shipped theme's copy are each refused with the path, and nothing is made or changed there.
+// The program built for tests fences a scratch directory as it fences "/etc".
+TEST_F(Safety, LinksIntoTheFenceAreRefusedForEveryFileWritten) {
+  const TempDir fence;
+  sandbox.fence(fence.str());
+  const std::string config = path("home/.config");
+  add_theme("passwd", every_slot("00"));
+  struct Case {
+    const char* label;
+    std::string link;
+    std::function<void()> arrange;
+    std::vector<std::string> args;
+    std::string refused;
+  } cases[] = {
+      {"a theme",
+       config + "/tintra/themes",
+       [] {},
+       {"import", "evil", "--from", "kitty"},
+       config + "/tintra/themes"},
+      {"the state file",
+       config + "/tintra",
+       [&] { fence.write("themes/dusk.toml", file(THEMES + "dusk.toml")); },
+       {"use", "dusk", "--no-push"},
+       config + "/tintra"},
+      {"an exported theme",
+       config + "/ghostty/themes",
+       [] {},
+       {"use", "passwd", "--to", "ghostty", "--ghostty-native", "--no-reload"},
+       config + "/ghostty/themes"},
+      {"a shipped theme's copy and the export after it",
+       config + "/ghostty/themes",
+       [&] {
+         sandbox.dir().write(GHOSTTY, "theme = evil\n");
+         sandbox.dir().write("resources/themes/evil", "background = #000000\n");
+         sandbox.set_env("GHOSTTY_RESOURCES_DIR", path("resources"));
+       },
+       {"use", "dusk", "--to", "ghostty", "--no-reload"},
+       config + "/ghostty/themes"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(fence.path());
+    fence.write("passwd", "root:x:0:0\n");
+    sandbox.dir().write(KITTY, large_kitty(0));
+    sandbox.dir().write(GHOSTTY, "background = #000000\n");
+    c.arrange();
+    const auto kept =
+        fs::path(c.link).replace_filename(fs::path(c.link).filename().string() + ".kept");
+    if (fs::exists(c.link)) fs::rename(c.link, kept);
+    fs::create_directories(fs::path(c.link).parent_path());
+    fs::create_directory_symlink(fence.path(), c.link);
+    std::vector<std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(fence.path()))
+      before.push_back(entry.path().string());
+
+    const RunResult r = sandbox.run(c.args);
+
+    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find("refusing to write system path: " + c.refused), std::string::npos)
+        << c.label << ": " << r.err;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(fence.path()))
+      after.push_back(entry.path().string());
+    EXPECT_EQ(after, before) << c.label;
+    EXPECT_EQ(read_file(fence / "passwd"), "root:x:0:0\n") << c.label;
+    fs::remove(c.link);
+    if (fs::exists(kept)) fs::rename(kept, c.link);
+  }
+}
+
+// The fence is the program's own: only the program built for tests takes a directory to fence
+// from the environment, and the program itself never mentions the variable.
+TEST(Fence, NothingOutsideTheProgramMovesIt) {
+  const std::string program = read_file(TINTRA_BINARY);
+  const std::string for_tests = read_file(TINTRA_FENCED_BINARY);
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program.find("TINTRA_TEST_FENCE"), std::string::npos);
+  EXPECT_NE(for_tests.find("TINTRA_TEST_FENCE"), std::string::npos);
 }
 
 }  // namespace

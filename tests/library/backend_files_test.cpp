@@ -1,6 +1,7 @@
 // The byte-level file effects under faults: files replaced whole or not at all, readers that
 // never wait on a FIFO or read a device, and what a killed writer leaves behind.
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "library/backend.hpp"
+#include "support/fenced_dir.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::backend {
@@ -460,7 +463,6 @@ TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {
 
 TEST(RewriteFile, NeverWritesAFileUnderEtc) {
   const testing::SystemDir system;
-  if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
   const fs::path victim = fs::path(system.path()) / "k.conf";
   std::ofstream(victim) << "root:x:0:0\n";
   TempDir dir;
@@ -550,6 +552,303 @@ TEST(TemporaryFile, APlantedNameIsNeverOpened) {
   dir.write("shared/state.toml." + std::to_string(::getpid()) + ".tmp", "planted");
   EXPECT_FALSE(atomic_replace(state.string(), "current = \"b\"\n").has_value());
   EXPECT_EQ(testing::read_file(state), "current = \"a\"\n");
+}
+
+// ---- The fence, and what every writer keeps
+
+// Runs `body` as the user nobody in a child and gives its exit status; -1 when the test cannot
+// change users (it must run as root, and nobody must exist).
+template <class Body>
+int as_nobody(Body body) {
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) return -1;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// The process's umask, which a new file's mode honours.
+unsigned current_umask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Root's copy of a user's set-user-ID program would run as root for that user: a copy keeps a
+// set-id bit only when it has the owner or group the bit stands for.
+TEST(CopyFile, KeepsASetIdBitOnlyWithTheOwnerOrGroupItStandsFor) {
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody to own the copied file";
+  TempDir dir;
+  struct Case {
+    const char* label;
+    uid_t uid;
+    gid_t gid;
+    unsigned mode;
+    unsigned copied;
+  } cases[] = {
+      {"another user's set-user-ID file", nobody->pw_uid, ::getegid(), 04755, 0755},
+      {"another group's set-group-ID file", ::geteuid(), nobody->pw_gid, 02750, 0750},
+      {"both", nobody->pw_uid, nobody->pw_gid, 06711, 0711},
+      {"the copier's own", ::geteuid(), ::getegid(), 06755, 06755},
+  };
+  for (const Case& c : cases) {
+    const auto from = dir.write("kitty.conf", "#!/bin/sh\n");
+    ASSERT_EQ(::chown(from.c_str(), c.uid, c.gid), 0) << c.label;
+    ASSERT_EQ(::chmod(from.c_str(), c.mode), 0) << c.label;
+    const fs::path to = dir / "kitty.conf.tintra.bak";
+
+    ASSERT_TRUE(copy_file(from.string(), to.string()).has_value()) << c.label;
+
+    EXPECT_EQ(testing::read_file(to), "#!/bin/sh\n") << c.label;
+    EXPECT_EQ(mode_of(to), c.copied) << c.label;
+    struct stat st {};
+    ASSERT_EQ(::stat(to.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()) << c.label << ": a copy is never given away";
+    fs::remove(to);
+  }
+  // The same the other way round: nobody's copy of root's set-user-ID file.
+  const auto root_program = dir.write("program", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(root_program.c_str(), 04755), 0);
+  fs::create_directory(dir / "nobody");
+  ASSERT_EQ(::chown((dir / "nobody").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path copy = dir / "nobody/program.bak";
+  EXPECT_EQ(as_nobody([&] { return copy_file(root_program.string(), copy.string()) ? 0 : 1; }), 0);
+  EXPECT_EQ(mode_of(copy), 0755u);
+}
+
+// The fence's refusal of `path`.
+std::string refused(const fs::path& path) {
+  return "refusing to write system path: " + path.string();
+}
+
+// A new configuration is made only where nothing stands, and never in the fence: a dangling link
+// at its name is followed only to a place outside it, and no file is ever emptied.
+TEST(CreateFile, MakesOnlyNewFilesAndNeverInTheFence) {
+  const testing::SystemDir system;
+  const fs::path victim = system.dir().write("passwd", "root:x:0:0\n");
+  TempDir dir;
+  fs::create_directories(dir / "dotfiles");
+  const fs::path config = dir / "config";
+  struct Case {
+    const char* label;
+    std::optional<fs::path> link;
+    std::string error;
+    fs::path made;
+  } cases[] = {
+      {"nothing at the name", std::nullopt, "", config},
+      {"a dangling link into the fence", fs::path(system.path()) / "nologin", refused(config), ""},
+      {"a link to a file in the fence", victim, refused(config), ""},
+      {"a link to the fence's directory", fs::path(system.path()), "Is a directory", ""},
+      {"a dangling link to the user's dotfiles", dir / "dotfiles/config", "",
+       dir / "dotfiles/config"},
+      {"a relative dangling link", fs::path("dotfiles/config"), "", dir / "dotfiles/config"},
+  };
+  for (const Case& c : cases) {
+    if (c.link) fs::create_symlink(*c.link, config);
+
+    const auto made = create_file(config.string(), "");
+
+    EXPECT_EQ(made ? "" : made.error().message, c.error) << c.label;
+    if (!c.made.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(c.made)) << c.label;
+      EXPECT_EQ(mode_of(c.made), 0666u & ~current_umask()) << c.label;
+    }
+    EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n") << c.label;
+    EXPECT_EQ(entries(system.path()), std::vector<std::string>{"passwd"}) << c.label;
+    fs::remove(config);
+    fs::remove(dir / "dotfiles/config");
+  }
+  // An existing file is left as it is, however it is reached.
+  const auto kept = dir.write("dotfiles/config", "background = #123456\n");
+  fs::create_symlink(kept, config);
+  EXPECT_TRUE(create_file(config.string(), "").has_value());
+  EXPECT_TRUE(create_file(kept.string(), "").has_value());
+  EXPECT_EQ(testing::read_file(kept), "background = #123456\n");
+}
+
+// The name flips as fast as a thread can between nothing, a dangling link to the user's own
+// directory, a link to a file in the fence and a dangling link into it: whatever the timing, no
+// file in the fence is made or emptied.
+TEST(CreateFile, AFlippingLinkNeverReachesTheFence) {
+  const testing::SystemDir system;
+  const fs::path victim = system.dir().write("passwd", "root:x:0:0\n");
+  TempDir dir;
+  const std::string config = (dir / "config").string();
+  const std::string own = (dir / "own").string();
+  const std::string next = (dir / "next").string();
+  const std::string nologin = system.path() + "/nologin";
+  std::atomic<bool> stop = false;
+  std::thread flipper([&] {
+    while (!stop) {
+      static_cast<void>(::unlink(config.c_str()));
+      static_cast<void>(::unlink(own.c_str()));
+      static_cast<void>(::symlink(own.c_str(), next.c_str()));
+      static_cast<void>(::rename(next.c_str(), config.c_str()));
+      static_cast<void>(::symlink(victim.c_str(), next.c_str()));
+      static_cast<void>(::rename(next.c_str(), config.c_str()));
+      static_cast<void>(::symlink(nologin.c_str(), next.c_str()));
+      static_cast<void>(::rename(next.c_str(), config.c_str()));
+    }
+  });
+  int made = 0, refusals = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const auto done = create_file(config, "");
+    done ? ++made : ++refusals;
+  }
+  stop = true;
+  flipper.join();
+  EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n")
+      << made << " made, " << refusals << " refused";
+  EXPECT_EQ(entries(system.path()), std::vector<std::string>{"passwd"});
+}
+
+// Every writer, reaching the fenced directory by `root` (a link to it or another mount of it):
+// refused with the path, nothing made or changed there.
+void expect_every_writer_refused(const fs::path& root, const testing::SystemDir& system) {
+  const fs::path victim = fs::path(system.path()) / "passwd";
+  const std::vector<std::string> before = entries(system.path());
+  const auto own = testing::TempDir();
+  const auto source = own.write("kitty.conf", "color0 #000000\n");
+  struct Case {
+    const char* label;
+    fs::path path;
+    std::function<std::expected<void, format::FsError>(const std::string&)> write;
+  } cases[] = {
+      {"atomic replace", root / "state.toml",
+       [](const std::string& p) { return atomic_replace(p, "current = \"evil\"\n"); }},
+      {"atomic replace of a file there", root / "passwd",
+       [](const std::string& p) { return atomic_replace(p, "evil::0:0\n"); }},
+      {"rewrite", root / "passwd",
+       [](const std::string& p) { return rewrite_file(p, "evil::0:0\n"); }},
+      {"create", root / "nologin", [](const std::string& p) { return create_file(p, ""); }},
+      {"copy", root / "evil.bak",
+       [&](const std::string& p) { return copy_file(source.string(), p); }},
+      {"directory", root / "cron.d/deeper", [](const std::string& p) { return create_dirs(p); }},
+      {"the directory itself", root, [](const std::string& p) { return create_dirs(p); }},
+      {"rename", root / "group",
+       [](const std::string& p) {
+         return rename_file((fs::path(p).parent_path() / "passwd").string(), p);
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto written = c.write(c.path.string());
+    ASSERT_FALSE(written.has_value()) << c.label << " " << c.path;
+    EXPECT_EQ(written.error().message, refused(c.path)) << c.label;
+    EXPECT_TRUE(is_refusal(written.error())) << c.label;
+    EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n") << c.label;
+    EXPECT_EQ(entries(system.path()), before) << c.label;
+  }
+  EXPECT_TRUE(in_fenced_dir((root / "passwd").string()));
+  EXPECT_TRUE(in_fenced_dir((root / "no/such/file").string()));
+}
+
+TEST(Fence, EveryWriterRefusesTheFencedDirectoryByAnyLinkToIt) {
+  const testing::SystemDir system;
+  system.dir().write("passwd", "root:x:0:0\n");
+  TempDir dir;
+  fs::create_directory_symlink(system.path(), dir / "themes");
+  fs::create_directories(dir / "hop");
+  fs::create_directory_symlink("../themes", dir / "hop/relative");
+  for (const fs::path& root : {dir / "themes", dir / "hop/relative", dir / "themes/."}) {
+    expect_every_writer_refused(root, system);
+  }
+  EXPECT_FALSE(in_fenced_dir(dir.str()));
+}
+
+// A bind mount shows the fenced directory, or a part of it, under a path that holds no link at
+// all, as container tools show the host's "/etc": only identities tell.
+TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectoryOrAPartOfIt) {
+  const testing::SystemDir system;
+  system.dir().write("passwd", "root:x:0:0\n");
+  fs::create_directories(fs::path(system.path()) / "cron.d");
+  TempDir dir;
+  struct Unmount {
+    std::vector<fs::path> at;
+    ~Unmount() {
+      for (const fs::path& one : at)
+        ::umount2(one.c_str(), MNT_DETACH);
+    }
+  } mounted;
+  const std::pair<fs::path, fs::path> binds[] = {{system.dir().path(), dir / "host-etc"},
+                                                 {system.dir() / "cron.d", dir / "cron"}};
+  for (const auto& [from, at] : binds) {
+    fs::create_directories(at);
+    if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      GTEST_SKIP() << "cannot bind-mount a directory here: " << std::strerror(errno);
+    }
+    mounted.at.push_back(at);
+  }
+  expect_every_writer_refused(dir / "host-etc", system);
+  fs::create_directory_symlink(dir / "host-etc", dir / "themes");
+  expect_every_writer_refused(dir / "themes", system);
+
+  const fs::path part = dir / "cron";
+  const auto evil = atomic_replace((part / "evil").string(), "* * * * * root sh\n");
+  ASSERT_FALSE(evil.has_value());
+  EXPECT_EQ(evil.error().message, refused(part / "evil"));
+  EXPECT_EQ(create_file((part / "evil").string(), "").error().message, refused(part / "evil"));
+  EXPECT_EQ(create_dirs((part / "sub/deeper").string()).error().message,
+            refused(part / "sub/deeper"));
+  EXPECT_TRUE(fs::is_empty(system.dir() / "cron.d"));
+}
+
+// A directory's default ACL gives a new file in it its entries (and the system then ignores the
+// umask): a replacing file would let the named user read a configuration its owner keeps 0640.
+// Every file written there ends with no more access than its mode grants.
+TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
+  TempDir dir;
+  fs::create_directories(dir / "shared");
+  const auto config = dir.write("shared/kitty.conf", "old\n");
+  ASSERT_EQ(::chmod(config.c_str(), 0640), 0);
+  constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_USER = 4242;
+  const std::string acl = stored_acl({{0x01, 7, NO_ID},
+                                      {0x02, 6, OTHER_USER},
+                                      {0x04, 7, NO_ID},
+                                      {0x10, 7, NO_ID},
+                                      {0x20, 7, NO_ID}});
+  const fs::path shared = dir / "shared";
+  if (::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system under " << dir.str()
+                 << " keeps no ACLs: " << std::strerror(errno);
+  }
+  const unsigned fresh = 0666 & ~current_umask();
+  struct Case {
+    const char* label;
+    fs::path file;
+    std::function<std::expected<void, format::FsError>()> write;
+    unsigned mode;
+  } cases[] = {
+      {"a configuration replaced", config, [&] { return rewrite_file(config.string(), "new\n"); },
+       0640},
+      {"a backup", shared / "kitty.conf.tintra.bak",
+       [&] { return copy_file(config.string(), (shared / "kitty.conf.tintra.bak").string()); },
+       0640},
+      {"a new theme or state file", shared / "state.toml",
+       [&] { return atomic_replace((shared / "state.toml").string(), "current = \"a\"\n"); },
+       fresh},
+      {"a new configuration", shared / "config",
+       [&] { return create_file((shared / "config").string(), ""); }, fresh},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.write().has_value()) << c.label;
+    EXPECT_EQ(attribute(c.file, "system.posix_acl_access"), std::nullopt) << c.label;
+    EXPECT_EQ(mode_of(c.file), c.mode) << c.label;
+  }
 }
 
 // A small file system of its own, filled to the brim: the write of a larger file fails part-way.

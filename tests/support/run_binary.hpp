@@ -28,7 +28,7 @@ namespace tintra::testing {
 // below a directory that only its owner can enter (root's home, a mktemp -d).
 class ReachableProgram {
  public:
-  ReachableProgram() {
+  explicit ReachableProgram(const std::string& program) {
     namespace fs = std::filesystem;
     std::string pattern = "/tmp/tintra-program-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -36,7 +36,7 @@ class ReachableProgram {
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     path_ = dir_ / "tintra";
-    fs::copy_file(TINTRA_BINARY, path_);
+    fs::copy_file(program, path_);
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
   }
@@ -101,7 +101,14 @@ class BinaryRun : public Sandbox {
   // a copy of the program that the user can reach.
   void run_as(uid_t uid, gid_t gid) {
     user_ = std::pair(uid, gid);
-    if (!copy_) copy_ = std::make_unique<ReachableProgram>();
+    if (!copy_) copy_ = std::make_unique<ReachableProgram>(built());
+  }
+
+  // From now on runs start the program built for tests that fences `dir` as it fences "/etc", so
+  // that a test sees refusals without the real "/etc" in reach. Called before `run_as`.
+  void fence(const std::string& dir) {
+    set_env("TINTRA_TEST_FENCE", dir);
+    fenced_ = true;
   }
 
   // Starts the program with every standard stream on /dev/null and gives its process id at once,
@@ -255,13 +262,18 @@ class BinaryRun : public Sandbox {
     }
   }
 
+  std::string built() const {
+    return fenced_ ? TINTRA_FENCED_BINARY : TINTRA_BINARY;
+  }
+
   std::string program() const {
-    return copy_ ? copy_->path() : std::string(TINTRA_BINARY);
+    return copy_ ? copy_->path() : built();
   }
 
   std::optional<int> limit_ms_;
   std::optional<rlim_t> memory_bytes_;
   std::optional<std::pair<uid_t, gid_t>> user_;
+  bool fenced_ = false;
   std::unique_ptr<ReachableProgram> copy_;
 };
 

@@ -41,26 +41,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A directory under "/etc" for the length of a test, so that a test can reach a system file that
-// is its own; `path` is empty when it cannot be made.
-class SystemDir {
- public:
-  SystemDir() {
-    std::string pattern = "/etc/tintra-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~SystemDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  SystemDir(const SystemDir&) = delete;
-  SystemDir& operator=(const SystemDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream ss;

@@ -74,19 +74,6 @@ std::string env_candidate(const std::string& value, std::string_view file) {
   return join(dir && !dir->empty() ? *dir : ".", file);
 }
 
-// Where a new file would land, followed through links: the path itself, or failing that its
-// nearest existing ancestor, so that a linked directory cannot lead a new file into "/etc".
-bool writes_into_system(std::string_view path) {
-  if (is_system_path(path)) return true;
-  std::string up = absolute_lexical(path);
-  while (auto dir = parent(up)) {
-    if (dir->empty()) break;
-    if (canonical(*dir)) return is_system_path(*dir);
-    up = std::move(*dir);
-  }
-  return false;
-}
-
 Resolution failure(std::optional<std::string_view> format, std::string message) {
   return Resolution{format ? std::optional<std::string>(*format) : std::nullopt, std::nullopt,
                     std::move(message)};
@@ -257,17 +244,22 @@ std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,
                                                            std::string_view path,
                                                            std::optional<std::string_view> theme,
                                                            const EnvLookup& env) {
-  if (writes_into_system(path)) {
+  if (is_system_path(path)) {
     return std::unexpected(fmt::format("refusing to write system path: {}", path));
   }
+  // The fence's refusal names its path already.
+  const auto cannot = [](std::string_view what, const library::format::FsError& error) {
+    return backend::is_refusal(error) ? error.message
+                                      : fmt::format("cannot create {}: {}", what, error.message);
+  };
   if (const auto dir = parent(path); dir && !dir->empty()) {
     if (auto made = backend::create_dirs(*dir); !made) {
-      return std::unexpected(fmt::format("cannot create {}: {}", *dir, made.error().message));
+      return std::unexpected(cannot(*dir, made.error()));
     }
   }
   if (!backend::is_regular_file(path)) {
     if (auto made = backend::create_file(path, ""); !made) {
-      return std::unexpected(fmt::format("cannot create {}: {}", path, made.error().message));
+      return std::unexpected(cannot(path, made.error()));
     }
   }
   if (format == "ghostty" && theme && !config_holds_colours(ops, format, path, env)) {
@@ -275,7 +267,7 @@ std::expected<std::string, std::string> ensure_config_file(const StubOps& ops,
     const auto line = chain_theme_of(ops, path, env);
     const std::string holder = line ? line->holder : std::string(path);
     if (auto pointed = ensure_theme_pointer(holder, *theme); !pointed) {
-      return std::unexpected(fmt::format("{}: {}", holder, pointed.error().message));
+      return std::unexpected(backend::write_failure(holder, pointed.error()));
     }
   }
   return std::string(path);

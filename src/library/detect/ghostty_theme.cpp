@@ -243,12 +243,12 @@ std::optional<std::string> ghostty_theme_file_named(const std::vector<std::strin
 
 std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,
                                                            std::string_view theme) {
-  return ensure_theme_pointer(config, theme, nullptr);
+  return ensure_theme_pointer(config, theme, nullptr, std::nullopt);
 }
 
-std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,
-                                                           std::string_view theme,
-                                                           const std::string* bytes) {
+std::expected<PointerStatus, FsError> ensure_theme_pointer(
+    std::string_view config, std::string_view theme, const std::string* bytes,
+    const std::optional<backend::FileId>& read_id) {
   if (is_system_path(config)) {
     return std::unexpected(FsError{std::errc::permission_denied,
                                    fmt::format("refusing to write system path: {}", config)});
@@ -258,7 +258,7 @@ std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view conf
         FsError{std::errc::invalid_argument, fmt::format("not a usable theme name: '{}'", theme)});
   }
   std::optional<backend::FileBytes> read;
-  if (bytes == nullptr) {
+  if (bytes == nullptr || !read_id) {
     auto got = backend::read_file_id(config);
     if (!got) return std::unexpected(got.error());
     read = std::move(*got);
@@ -266,12 +266,8 @@ std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view conf
   }
   auto [updated, status] = pointed(*bytes, theme);
   if (status == PointerStatus::Unchanged) return status;
-  // Bytes read here are written back only into the file they came from.
-  if (read) {
-    if (auto written = backend::rewrite_same_file(config, updated, read->id); !written) {
-      return std::unexpected(written.error());
-    }
-  } else if (auto written = backend::rewrite_file(config, updated); !written) {
+  const backend::FileId& id = read ? read->id : *read_id;
+  if (auto written = backend::rewrite_same_file(config, updated, id); !written) {
     return std::unexpected(written.error());
   }
   return status;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/detect/includes.hpp"
+#include "library/backend.hpp"
 #include "library/env.hpp"
 #include "library/format.hpp"
 
@@ -90,9 +91,11 @@ std::optional<std::string> ghostty_theme_file_named(const std::vector<std::strin
 std::expected<PointerStatus, format::FsError> ensure_theme_pointer(std::string_view config,
                                                                    std::string_view theme);
 
-// The same on the file's bytes already read (nullptr: read them here).
-std::expected<PointerStatus, format::FsError> ensure_theme_pointer(std::string_view config,
-                                                                   std::string_view theme,
-                                                                   const std::string* bytes);
+// The same on the file's bytes already read from the file `read` (without both, they are read
+// here). Either way they are written back only into the file they came from: a file the path no
+// longer leads to, or one saved since, is not written (`backend::CHANGED`).
+std::expected<PointerStatus, format::FsError> ensure_theme_pointer(
+    std::string_view config, std::string_view theme, const std::string* bytes,
+    const std::optional<backend::FileId>& read);
 
 }  // namespace tintra::library::detect

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "library/backend.hpp"
 #include "library/env.hpp"
 
 namespace tintra::library::detect {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::string_view CONFIG_PREFIX = "~/.config/";
 constexpr std::string_view XDG_DIRS_MARKER = "$XDG_CONFIG_DIRS";
-constexpr std::string_view SYSTEM_DIR = "/etc";
 
 // The components of a path, an absolute path's first one "/".
 std::vector<std::string_view> rooted_components(std::string_view path) {
@@ -242,13 +242,7 @@ std::string holding_dir(std::string_view path) {
 }
 
 bool is_system_path(std::string_view path) {
-  const std::string lexical = absolute_lexical(path);
-  const std::string real = canonical(path).value_or(lexical);
-  return in_system_dir(real) || in_system_dir(lexical);
-}
-
-bool in_system_dir(std::string_view resolved) {
-  return starts_with(resolved, SYSTEM_DIR);
+  return backend::in_fenced_dir(path);
 }
 
 std::string join_lines(std::span<const std::string> lines) {

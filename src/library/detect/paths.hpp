@@ -73,12 +73,9 @@ std::vector<std::string_view> components(std::string_view path);
 // bare name so includes stay relative to the working directory; "." for "/" and "".
 std::string holding_dir(std::string_view path);
 
-// True when the path, where it really leads or as written, lies in "/etc" or below.
+// True when the path lies in "/etc" or below, known by identity (`backend::in_fenced_dir`): the
+// directory it leads to, or the nearest existing one on its way.
 bool is_system_path(std::string_view path);
-
-// The same for a path already resolved, tested as it stands: a writer that resolved a path once
-// must not ask the file system again, where the answer may have changed.
-bool in_system_dir(std::string_view resolved);
 
 // The lines with one line feed between neighbours and none after the last.
 std::string join_lines(std::span<const std::string> lines);

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +16,14 @@
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 #include "library/files/descriptors.hpp"
+#include "library/files/fence.hpp"
 #include "library/files/live_temps.hpp"
 #include "library/files/ownership.hpp"
 #include "library/files/temp_files.hpp"
 
-// The atomic replace: a temporary file written beside the target through its directory opened
-// once, renamed over it, with the replaced file checked again right before the rename.
+// The one writer of files: a temporary file written beside the target through its directory
+// opened once and fenced, renamed over it (with the replaced file checked again right before the
+// rename) or, for a new file, put at a name where nothing stands.
 namespace tintra::library::backend {
 
 using namespace files;
@@ -28,50 +32,58 @@ using format::system_error;
 
 namespace {
 
-FsError changed(std::string_view path) {
-  return FsError{CHANGED, fmt::format("{} changed while pushing - not written", path)};
+// The links a path may pass through before the system calls it a loop (SYMLOOP_MAX).
+constexpr int MAX_LINK_STEPS = 40;
+
+// Where the link `name` in the directory leads, as written in it.
+std::expected<std::string, FsError> link_target(int dir, const std::string& name) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+  if (n < 0) return std::unexpected(system_error(errno));
+  if (static_cast<std::size_t>(n) >= target.size()) {
+    return std::unexpected(system_error(ENAMETOOLONG));
+  }
+  target.resize(static_cast<std::size_t>(n));
+  return target;
 }
 
-// The directory of a resolved path, opened one component at a time without following a link: a
-// component swapped for a link since the path was resolved fails the open rather than leading
-// somewhere else, so the directory opened is the one the resolved path names.
-std::expected<OpenDir, FsError> open_resolved_dir(std::string dir, std::string_view shown) {
-  std::vector<std::string> parts;
-  for (std::string_view rest = dir; !rest.empty();) {
-    const std::size_t slash = rest.find('/');
-    if (slash != 0) parts.emplace_back(rest.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  const auto lost = [&](int err) {
-    return err == ENOENT || err == ELOOP || err == ENOTDIR ? changed(shown) : system_error(err);
-  };
-  auto at = open_dir_at(AT_FDCWD, "/", parts.empty() ? 0 : O_PATH);
-  if (!at) return std::unexpected(system_error(at.error()));
-  Fd current(*at);
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const int path_only = i + 1 < parts.size() ? O_PATH : 0;
-    const auto next = open_dir_at(current.get(), parts[i].c_str(), O_NOFOLLOW | path_only);
-    if (!next) return std::unexpected(lost(next.error()));
-    current = Fd(*next);
-  }
-  return OpenDir{std::move(current), std::move(dir)};
+// Whether anything stands at the name now.
+bool taken(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Writes the bytes to a new temporary file in the directory and renames it onto `name`. With
-// `still`, the file at the name must be that file right before the rename, or nothing is written.
+// How a written temporary file takes its name: over whatever stands there, or only where nothing
+// does.
+enum class Put { Replace, Create };
+
+// Renames the temporary file onto the name, or with `Put::Create` links it there only where
+// nothing stands (EEXIST otherwise); a file system that cannot rename without replacing takes a
+// hard link, which never replaces either.
+int put_in(const OpenDir& dir, const std::string& temp, const std::string& name, Put put) {
+  const int fd = dir.fd.get();
+  if (put == Put::Replace) return ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(fd, temp.c_str(), fd, name.c_str(), 0) != 0) return errno;
+  static_cast<void>(::unlinkat(fd, temp.c_str(), 0));
+  return 0;
+}
+
+// Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
+// the file at the name must be that file right before the rename, or nothing is written.
 // The new file, or the failure; the temporary file never outlives a failure, nor a signal that
 // ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
                                             const std::optional<Ownership>& like,
                                             const std::optional<FileId>& still,
-                                            std::string_view shown) {
+                                            std::string_view shown, Put put = Put::Replace) {
   remove_stale_in(dir, name);
   const std::string temp = temp_name(name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
-  // others on its way.
-  auto file = create_temp(dir, temp, like ? 0600 : 0666);
+  // others on its way, nor a file that a directory's default ACL opens to them.
+  auto file = create_temp(dir, temp, 0600);
   if (!file) return std::unexpected(file.error());
   const LiveTemp live;
   const auto fail = [&](FsError error) {
@@ -79,7 +91,12 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
     return std::unexpected(std::move(error));
   };
   if (auto done = write_all(file->get(), bytes); !done) return fail(done.error());
-  const std::optional<OwnerChange> change = like ? take_over(file->get(), *like) : std::nullopt;
+  std::optional<OwnerChange> change;
+  if (like) {
+    change = take_over(file->get(), *like);
+  } else {
+    settle_new(file->get());
+  }
   if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
   const auto written = fd_stat(file->get());
   if (!written) return fail(written.error());
@@ -91,9 +108,7 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
       return fail(changed(shown));
     }
   }
-  if (::renameat(dir.fd.get(), temp.c_str(), dir.fd.get(), name.c_str()) != 0) {
-    return fail(system_error(errno));
-  }
+  if (const int err = put_in(dir, temp, name, put); err != 0) return fail(system_error(err));
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
@@ -103,15 +118,11 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
 // The path with every link, "." and ".." resolved, asked once. After a read, a path that leads
 // nowhere now has changed since.
 std::expected<std::string, FsError> resolve_once(const std::string& path, bool was_read) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    const int err = errno;
-    const bool gone = err == ENOENT || err == ELOOP || err == ENOTDIR;
-    return std::unexpected(was_read && gone ? changed(path) : system_error(err));
-  }
-  std::string real(resolved);
-  std::free(resolved);
-  return real;
+  auto real = real_path(path);
+  if (real) return std::move(*real);
+  const int err = real.error();
+  const bool gone = err == ENOENT || err == ELOOP || err == ENOTDIR;
+  return std::unexpected(was_read && gone ? changed(path) : system_error(err));
 }
 
 // The status of the regular file at the resolved name, which after a read must be the file read.
@@ -142,10 +153,7 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   if (!dir) return std::unexpected(dir.error());
   const auto st = file_at(*dir, place->second, path, read);
   if (!st) return std::unexpected(st.error());
-  if (detect::in_system_dir(*real)) {
-    return std::unexpected(FsError{std::errc::permission_denied,
-                                   fmt::format("refusing to write system path: {}", path)});
-  }
+  if (dir->fenced) return std::unexpected(refusal(path));
   // A read-only file stays refused, as an in-place write would refuse it.
   if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
     return std::unexpected(system_error(errno));
@@ -158,16 +166,80 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
 }  // namespace
 
 std::string write_failure(std::string_view path, const FsError& error) {
-  if (error.kind == CHANGED) return error.message;
+  if (error.kind == CHANGED || is_refusal(error)) return error.message;
   return fmt::format("{}: {}", path, error.message);
 }
 
 std::expected<void, FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                             const std::optional<Ownership>& like) {
-  const auto place = open_target(target);
+  const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
   const auto replaced = replace_in(place->dir, place->name, bytes, like, std::nullopt, place->path);
   if (!replaced) return std::unexpected(replaced.error());
+  return {};
+}
+
+std::expected<void, FsError> create_file(std::string_view path, std::string_view bytes) {
+  auto at = c_path(path);
+  if (!at) return std::unexpected(at.error());
+  // Each step follows one link at the name, or finds the name taken since it looked; a name that
+  // keeps changing ends as a loop of links would.
+  for (int step = 0; step < MAX_LINK_STEPS; ++step) {
+    const auto place = fenced_target(*at);
+    if (!place) {
+      return std::unexpected(is_refusal(place.error()) ? refusal(path) : place.error());
+    }
+    const int dir = place->dir.fd.get();
+    const std::string& name = place->name;
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISREG(st.st_mode)) return {};
+      if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(EISDIR));
+      if (!S_ISLNK(st.st_mode)) return std::unexpected(not_regular());
+      auto target = link_target(dir, name);
+      if (!target) return std::unexpected(target.error());
+      // A relative link leads on from the directory that holds it.
+      at = detect::join(place->dir.path, *target);
+      continue;
+    }
+    if (errno != ENOENT) return std::unexpected(system_error(errno));
+    const auto made =
+        replace_in(place->dir, name, bytes, std::nullopt, std::nullopt, path, Put::Create);
+    if (made) return {};
+    // Taken since: the next step looks at what stands there now.
+    if (!taken(dir, name)) return std::unexpected(made.error());
+  }
+  return std::unexpected(system_error(ELOOP));
+}
+
+std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
+  const auto read = read_file_id(from);
+  if (!read) return std::unexpected(read.error());
+  const auto owned = c_path(from);
+  struct stat st {};
+  // The mode is the file's that was read, or none at all.
+  if (!owned || ::stat(owned->c_str(), &st) != 0 || id_of(st) != read->id) {
+    return atomic_replace(to, read->bytes);
+  }
+  return atomic_replace(to, read->bytes,
+                        Ownership{.mode = static_cast<unsigned>(st.st_mode & 07777),
+                                  .uid = static_cast<unsigned>(st.st_uid),
+                                  .gid = static_cast<unsigned>(st.st_gid),
+                                  .give_away = false});
+}
+
+std::expected<void, FsError> rename_file(std::string_view from, std::string_view to) {
+  const auto old_place = split_target(from);
+  const auto new_place = split_target(to);
+  if (!old_place || !new_place) return std::unexpected(system_error(EISDIR));
+  if (old_place->first != new_place->first) return std::unexpected(system_error(EXDEV));
+  const auto place = fenced_target(to);
+  if (!place) return std::unexpected(place.error());
+  const int dir = place->dir.fd.get();
+  if (::renameat(dir, old_place->second.c_str(), dir, place->name.c_str()) != 0) {
+    return std::unexpected(system_error(errno));
+  }
+  static_cast<void>(::fsync(dir));
   return {};
 }
 

@@ -12,16 +12,6 @@ namespace tintra::library::backend::files {
 using format::FsError;
 using format::system_error;
 
-namespace {
-
-std::expected<OpenDir, FsError> open_dir(std::string dir) {
-  const auto fd = open_dir_at(AT_FDCWD, dir.c_str(), 0);
-  if (!fd) return std::unexpected(system_error(fd.error()));
-  return OpenDir{Fd(*fd), std::move(dir)};
-}
-
-}  // namespace
-
 std::expected<std::string, FsError> c_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) {
     return std::unexpected(FsError{std::errc::invalid_argument, "path holds a NUL byte"});
@@ -122,16 +112,6 @@ std::optional<std::pair<std::string, std::string>> split_target(std::string_view
   auto name = detect::file_name(target);
   if (!name || name->empty()) return std::nullopt;
   return std::pair{dir_of(target), std::move(*name)};
-}
-
-std::expected<Target, FsError> open_target(std::string_view path) {
-  auto owned = c_path(path);
-  if (!owned) return std::unexpected(owned.error());
-  auto place = split_target(*owned);
-  if (!place) return std::unexpected(system_error(EISDIR));
-  auto dir = open_dir(std::move(place->first));
-  if (!dir) return std::unexpected(dir.error());
-  return Target{std::move(*owned), std::move(*dir), std::move(place->second)};
 }
 
 }  // namespace tintra::library::backend::files

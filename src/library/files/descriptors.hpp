@@ -60,10 +60,12 @@ std::expected<void, format::FsError> sync_fd(int fd);
 FileId id_of(const struct stat& st);
 
 // A directory opened once, with the path it was opened by for messages: every later step names
-// files relative to it, so that no step resolves the path again.
+// files relative to it, so that no step resolves the path again. `fenced` when it or one of its
+// ancestors is the fenced directory, where nothing is ever written.
 struct OpenDir {
   Fd fd;
   std::string path;
+  bool fenced = false;
 };
 
 // The directory, readable when it may be (only to sync it after the rename); a directory that
@@ -79,9 +81,5 @@ struct Target {
   OpenDir dir;
   std::string name;
 };
-
-// The file a path names now, its directory opened by `open_dir_at`; a path with a NUL byte, or
-// one that names no file (EISDIR), fails.
-std::expected<Target, format::FsError> open_target(std::string_view path);
 
 }  // namespace tintra::library::backend::files

@@ -92,6 +92,34 @@ std::vector<Attribute> attributes_of(const AttributeSource& source) {
   return out;
 }
 
+// The file's access ACL removed; a file without one, or a file system without ACLs, is fine.
+void drop_access_acl(int fd) {
+  static_cast<void>(::fremovexattr(fd, std::string(ACCESS_ACL).c_str()));
+}
+
+// The process's umask, read without changing it (the kernel shows it since Linux 4.7); else set
+// and set back, which a process creating files on another thread at that moment could notice.
+mode_t process_umask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const std::string_view status(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    constexpr std::string_view KEY = "\nUmask:\t";
+    if (const std::size_t at = status.find(KEY); at != std::string_view::npos) {
+      mode_t mask = 0;
+      for (std::size_t i = at + KEY.size(); i < status.size(); ++i) {
+        if (status[i] < '0' || status[i] > '7') return mask & 0777;
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[i] - '0'));
+      }
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st) {
@@ -119,27 +147,32 @@ std::vector<Attribute> carried_attributes(int dir, const std::string& name, cons
 // Owner and group first, as changing them clears the set-id bits; then the attributes, as setting
 // an ACL may clear the set-group-ID bit; then the mode, which with an ACL carried over matches
 // it. Owner and group are best effort: only root may give a file away, and a user may pick only
-// own groups. A set-id bit is kept only with the owner or group it stands for. Called once the
-// bytes are written, since a write by an unprivileged process clears the set-id bits too.
+// own groups. A set-id bit is kept only with the owner or group it stands for, also on a copy,
+// which is not given away: root's copy of a user's set-user-ID program must not run as root.
+// Called once the bytes are written, since a write by an unprivileged process clears the set-id
+// bits too.
 std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
   const uid_t uid = like.uid ? static_cast<uid_t>(*like.uid) : static_cast<uid_t>(-1);
   const gid_t gid = like.gid ? static_cast<gid_t>(*like.gid) : static_cast<gid_t>(-1);
-  if ((like.uid || like.gid) && ::fchown(fd, uid, gid) != 0 && like.gid) {
+  if (like.give_away && (like.uid || like.gid) && ::fchown(fd, uid, gid) != 0 && like.gid) {
     static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), gid));
   }
   auto mode = static_cast<mode_t>(like.mode & 07777);
   std::optional<OwnerChange> change;
-  if (struct stat st{}; (like.uid || like.gid) && ::fstat(fd, &st) == 0) {
-    const bool owner_kept = !like.uid || st.st_uid == *like.uid;
-    const bool group_kept = !like.gid || st.st_gid == *like.gid;
+  if (struct stat st{}; ::fstat(fd, &st) == 0) {
+    const bool owner_kept = like.uid ? st.st_uid == *like.uid : like.give_away;
+    const bool group_kept = like.gid ? st.st_gid == *like.gid : like.give_away;
     if (!owner_kept) mode &= ~mode_t{S_ISUID};
     if (!group_kept) mode &= ~mode_t{S_ISGID};
-    if (!owner_kept || !group_kept) {
+    if (like.give_away && (like.uid || like.gid) && (!owner_kept || !group_kept)) {
       change = OwnerChange{like.uid.value_or(st.st_uid), static_cast<unsigned>(st.st_uid),
                            like.gid.value_or(st.st_gid), static_cast<unsigned>(st.st_gid),
                            static_cast<unsigned>((like.mode & ~mode) & 06000)};
     }
   }
+  // An ACL inherited from the directory would keep its named entries under the new mode's group
+  // bits: a reader of the directory's choosing could read a file its owner kept private.
+  drop_access_acl(fd);
   for (const Attribute& attribute : like.attributes) {
     const bool set = ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
                                  attribute.value.size(), 0) == 0;
@@ -147,6 +180,11 @@ std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
   }
   static_cast<void>(::fchmod(fd, mode));
   return change;
+}
+
+void settle_new(int fd) {
+  drop_access_acl(fd);
+  static_cast<void>(::fchmod(fd, 0666 & ~process_umask()));
 }
 
 }  // namespace tintra::library::backend::files

@@ -17,7 +17,13 @@ namespace tintra::library::backend::files {
 std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st);
 
 // Gives the written file at `fd` the owner, group, attributes and mode of `like`, as far as the
-// process may; the owner or group it could not keep.
+// process may; the owner or group it could not keep. An access ACL that the file took from its
+// directory's default ACL goes, unless `like` carries one of its own.
 std::optional<OwnerChange> take_over(int fd, const Ownership& like);
+
+// Gives a new file written at `fd` the mode 0666 less the process's umask and no access ACL, also
+// where a default ACL of its directory would have given it more (the system then ignores the
+// umask).
+void settle_new(int fd);
 
 }  // namespace tintra::library::backend::files

@@ -93,15 +93,6 @@ bool process_alive(pid_t pid) {
   return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Some file systems refuse to sync a directory; the rename is done by then, so nothing is
-// reported.
-void sync_dir(std::string_view dir) {
-  const auto fd = open_path(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-  if (!fd) return;
-  const Fd guard(*fd);
-  static_cast<void>(::fsync(guard.get()));
-}
-
 }  // namespace
 
 std::string temp_name(std::string_view name) {
@@ -156,59 +147,11 @@ void remove_stale_in(const OpenDir& dir, std::string_view name) {
 namespace tintra::library::backend {
 
 using namespace files;
-using format::FsError;
-using format::system_error;
 
 std::string temp_path(std::string_view target) {
   const std::size_t slash = target.rfind('/');
   const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
   return std::string(target.substr(0, name)) + temp_name(target.substr(name));
-}
-
-std::expected<void, FsError> create_unlinked_file(std::string_view path, std::string_view bytes) {
-  const auto place = open_target(path);
-  if (!place) return std::unexpected(place.error());
-  auto file = create_temp(place->dir, place->name, 0666);
-  if (!file) return std::unexpected(file.error());
-  {
-    // The directory is closed on return: from now on the file is known by its path.
-    const EndingSignalsHeld held;
-    forget_temp();
-    remember_temp(AT_FDCWD, place->path);
-  }
-  auto done = write_all(file->get(), bytes);
-  if (done) done = file->close();
-  if (!done) {
-    static_cast<void>(::unlinkat(place->dir.fd.get(), place->name.c_str(), 0));
-    forget_temp();
-  }
-  return done;
-}
-
-std::expected<void, FsError> commit_file(std::string_view temp, std::string_view target) {
-  const auto from = c_path(temp);
-  const auto to = c_path(target);
-  if (!from) return std::unexpected(from.error());
-  if (!to) return std::unexpected(to.error());
-  {
-    const auto fd = open_path(*from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (!fd) return std::unexpected(fd.error());
-    const Fd guard(*fd);
-    if (auto synced = sync_fd(guard.get()); !synced) return synced;
-  }
-  if (::rename(from->c_str(), to->c_str()) != 0) return std::unexpected(system_error(errno));
-  forget_temp();
-  sync_dir(dir_of(*to));
-  return {};
-}
-
-void discard_temp(std::string_view temp) {
-  if (const auto owned = c_path(temp)) static_cast<void>(::unlink(owned->c_str()));
-  forget_temp();
-}
-
-void remove_stale_temps(std::string_view target) {
-  if (const auto place = open_target(target)) remove_stale_in(place->dir, place->name);
 }
 
 }  // namespace tintra::library::backend

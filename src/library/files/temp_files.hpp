@@ -22,8 +22,9 @@ std::string temp_name(std::string_view name);
 std::expected<Fd, format::FsError> create_temp(const OpenDir& dir, const std::string& temp,
                                                mode_t mode);
 
-// Removes the stale temporary files of other processes for the file `name` in the directory
-// (`remove_stale_temps`).
+// Removes what killed writes of the file `name` left in the directory: regular files of this
+// user named exactly as `temp_name` names its temporary files, for any other process id that no
+// process here holds, untouched for `STALE_TEMP_AGE`. Nothing else in the directory is looked at.
 void remove_stale_in(const OpenDir& dir, std::string_view name);
 
 }  // namespace tintra::library::backend::files

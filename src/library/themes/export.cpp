@@ -23,22 +23,16 @@ constexpr std::string_view NAMED_SLOTS[] = {"background",           "foreground"
                                             "cursor-color",         "cursor-text",
                                             "selection-background", "selection-foreground"};
 
-// The template written to the temporary file, coloured through the back end, synced and renamed
-// into place; the temporary file never outlives a failure (unless its removal fails too), and a
-// file that stood at its name before is never touched.
-std::expected<void, format::FsError> write_theme_file(const PushOps& ops, const std::string& path,
+// The template coloured with the theme, put in place by the one writer of files: made whole
+// beside the exported path and renamed over it, in a directory that is no system one.
+std::expected<void, format::FsError> write_theme_file(const std::string& path,
                                                       const core::SlotMap& colours) {
   if (auto dir = detect::parent(path); dir && !dir->empty()) {
     if (auto made = backend::create_dirs(*dir); !made) return made;
   }
-  backend::remove_stale_temps(path);
-  const std::string temp = temp_path(path);
-  auto written = backend::create_unlinked_file(temp, ghostty_template());
-  if (!written) return written;
-  written = ops.write("ghostty", temp, push_slots(colours));
-  if (written) written = backend::commit_file(temp, path);
-  if (!written) backend::discard_temp(temp);
-  return written;
+  const std::string text = tintra::format::by_name("ghostty").write_text(
+      ghostty_template(), backend::to_slots(push_slots(colours)));
+  return backend::atomic_replace(path, text);
 }
 
 void fail(PushResult& result, std::string line) {
@@ -116,13 +110,15 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   }
   const auto path = ghostty_native_path(theme, env);
   if (!path) return fail(result, fmt::format("ghostty: {}: {}", main, path.error().message));
-  if (auto written = write_theme_file(ops, *path, colours); !written) {
+  if (auto written = write_theme_file(*path, colours); !written) {
     return fail(result, fmt::format("ghostty: {}: {}", main, written.error().message));
   }
   auto overrides = inline_colours(ops, main, *path, env);
   const std::string& holder = theme_holder.value_or(main);
-  const auto status = detect::ensure_theme_pointer(
-      holder, theme, ops.stub.files != nullptr ? ops.stub.files->bytes(holder) : nullptr);
+  const auto status = ops.stub.files != nullptr
+                          ? detect::ensure_theme_pointer(holder, theme, ops.stub.files->bytes(holder),
+                                                         ops.stub.files->identity(holder))
+                          : detect::ensure_theme_pointer(holder, theme);
   if (!status) return fail(result, fmt::format("ghostty: {}: {}", holder, status.error().message));
 
   result.lines.push_back(fmt::format("ghostty: exported {}", *path));

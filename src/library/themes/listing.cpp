@@ -86,8 +86,8 @@ std::expected<std::optional<std::string>, std::string> take_over(std::string_vie
   if (!old || !valid_name(*old)) return std::nullopt;
   const auto from = theme_path(*old, env);
   if (!from || !backend::is_regular_file(*from)) return std::nullopt;
-  if (::rename(from->c_str(), to->c_str()) != 0) {
-    return std::unexpected(fmt::format("cannot replace {}: {}", *from, std::strerror(errno)));
+  if (auto moved = backend::rename_file(*from, *to); !moved) {
+    return std::unexpected(fmt::format("cannot replace {}: {}", *from, moved.error().message));
   }
   return old;
 }

@@ -8,6 +8,7 @@
 
 #include "library/backend.hpp"
 #include "support/fake_env.hpp"
+#include "support/fenced_dir.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
@@ -292,6 +293,33 @@ TEST_F(Candidates, NewConfigurationsNeverLandInEtc) {
         << config;
   }
   EXPECT_FALSE(std::filesystem::exists("/etc/ghostty/config"));
+}
+
+// The editor's save with no configuration makes the default one: a link planted at its name that
+// leads into the fence (dangling, or to a file there) is refused, and nothing is made or emptied
+// there.
+TEST_F(Candidates, ANewConfigurationIsNeverMadeThroughALinkIntoTheFence) {
+  const testing::SystemDir system;
+  const auto victim = system.dir().write("passwd", "root:x:0:0\n");
+  const std::string config = default_config_path("ghostty", env_.with({}));
+  std::filesystem::create_directories(std::filesystem::path(config).parent_path());
+  for (const std::filesystem::path& target :
+       {std::filesystem::path(system.path()) / "nologin", std::filesystem::path(victim)}) {
+    std::filesystem::create_symlink(target, config);
+    EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", config, "Night", env_.with({})),
+              std::unexpected("refusing to write system path: " + config))
+        << target;
+    EXPECT_EQ(read_file(victim), "root:x:0:0\n") << target;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(system.path()) / "nologin"));
+    std::filesystem::remove(config);
+  }
+  // A link to the user's own dotfiles is followed, and the file made there.
+  const std::string kept = path("dotfiles/ghostty");
+  std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
+  std::filesystem::create_symlink(kept, config);
+  EXPECT_EQ(ensure_config_file<RealBackend>("ghostty", config, "Night", env_.with({})), config);
+  EXPECT_EQ(read_file(kept), "theme = Night\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(config));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "library/detect/ghostty_theme.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/fake_env.hpp"
+#include "support/fenced_dir.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
@@ -83,6 +86,28 @@ TEST_F(GhosttyThemeFile, ShippedThemeIsCopiedWithItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// With another user's resources directory, root's copy of a shipped set-user-ID file would be a
+// root-owned program of that user's choosing; the copy keeps its other bits only. A themes
+// directory that leads into the fence gets no copy at all.
+TEST_F(GhosttyThemeFile, AShippedCopyIsNeverASetIdFileOfAnotherOwnerNorInTheFence) {
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody to own the shipped theme";
+  const auto shipped = dir_.write("res/themes/evil", "background = #000000\n");
+  ASSERT_EQ(::chown(shipped.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(::chmod(shipped.c_str(), 06755), 0);
+  EXPECT_EQ(resolve("theme = evil\n"), path("home/ghostty/themes/evil"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path("home/ghostty/themes/evil").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  const testing::SystemDir system;
+  std::filesystem::remove_all(path("home/ghostty/themes"));
+  std::filesystem::create_directory_symlink(system.path(), path("home/ghostty/themes"));
+  EXPECT_EQ(resolve("theme = evil\n"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_empty(system.path()));
+}
+
 TEST_F(GhosttyThemeFile, NamesThatNeverResolve) {
   dir_.write("home/ghostty/themes/sub/Day", "");
   dir_.write("res/themes/sub/Day", "");
@@ -145,6 +170,30 @@ TEST(EnsureThemePointer, UnchangedFileIsNotWritten) {
   std::filesystem::last_write_time(file, old_time);
   EXPECT_EQ(ensure_theme_pointer(file.string(), "New"), PointerStatus::Unchanged);
   EXPECT_EQ(std::filesystem::last_write_time(file), old_time);
+}
+
+// Bytes read at the start of a push are written back only while the file is the one they came
+// from: a save the user made meanwhile is kept, and the rewrite says so.
+TEST(EnsureThemePointer, BytesReadEarlierNeverOverwriteASaveMadeSince) {
+  TempDir dir;
+  const auto file = dir.write("config", "background = #000000\n");
+  const auto read = backend::read_file_id(file.string());
+  ASSERT_TRUE(read.has_value());
+  const auto saved = dir.write("config.saved", "background = #ffffff\nfont-size = 14\n");
+  std::filesystem::rename(saved, file);
+
+  const auto got = ensure_theme_pointer(file.string(), "New", &read->bytes, read->id);
+
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().kind, backend::CHANGED);
+  EXPECT_EQ(got.error().message, file.string() + " changed while pushing - not written");
+  EXPECT_EQ(read_file(file), "background = #ffffff\nfont-size = 14\n");
+  // Read afresh, it is written.
+  const auto fresh = backend::read_file_id(file.string());
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(ensure_theme_pointer(file.string(), "New", &fresh->bytes, fresh->id),
+            PointerStatus::Appended);
+  EXPECT_EQ(read_file(file), "background = #ffffff\nfont-size = 14\ntheme = New\n");
 }
 
 TEST(EnsureThemePointer, Refusals) {

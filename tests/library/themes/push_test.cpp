@@ -17,6 +17,7 @@
 #include "library/backend.hpp"
 #include "library/themes/export.hpp"
 #include "support/fake_env.hpp"
+#include "support/fenced_dir.hpp"
 #include "support/library_home.hpp"
 #include "support/toml_check.hpp"
 
@@ -537,7 +538,6 @@ TEST_F(PushTest, AnAlacrittyFileWithAByteOrderMarkAnd0xColoursTakesThePush) {
 
 TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
   const testing::SystemDir system;
-  if (system.path().empty()) GTEST_SKIP() << "cannot make a directory under /etc";
   const std::string shared =
       write(system.path() + "/colours.conf", "color2 #000000\ncursor #000000\n");
   write(kitty(), kitty_text() + "include " + shared + "\n");
@@ -557,8 +557,8 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
 // member; a direct session's save refuses the same way.
 TEST_F(PushTest, AFileSwappedForALinkBetweenReadAndWriteIsNotWritten) {
   const testing::SystemDir system;
-  std::vector<std::string> victims = {(home.dir / "etc/passwd").string()};
-  if (!system.path().empty()) victims.push_back(system.path() + "/passwd");
+  const std::vector<std::string> victims = {(home.dir / "etc/passwd").string(),
+                                            system.path() + "/passwd"};
   const std::string colours = home.config() + "/kitty/colours.conf";
   const std::string config_text = "include colours.conf\nbackground #000000\n";
   const auto changed = [](const std::string& path) {
