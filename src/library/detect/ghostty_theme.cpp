@@ -6,6 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "format/base.hpp"
 #include "library/backend.hpp"
 #include "library/detect/includes.hpp"
 #include "library/detect/paths.hpp"
@@ -81,7 +82,10 @@ std::optional<std::string> resolve_name(const std::string& name, const EnvLookup
 
 // The file with its last theme line naming the theme, or the line appended.
 std::pair<std::string, PointerStatus> pointed(std::string_view bytes, std::string_view theme) {
-  std::vector<std::string> lines = split_lf(bytes);
+  // A byte order mark stays where it stands, outside the first line that is matched.
+  const std::string_view bom =
+      bytes.substr(0, bytes.size() - tintra::format::base::skip_bom(bytes).size());
+  std::vector<std::string> lines = split_lf(bytes.substr(bom.size()));
   if (const auto last = last_theme_line(lines)) {
     std::string& line = lines[last->index];
     const Assignment& a = last->found;
@@ -89,7 +93,7 @@ std::pair<std::string, PointerStatus> pointed(std::string_view bytes, std::strin
     std::string quote = a.quote == '\0' ? "" : std::string(1, a.quote);
     line = line.substr(0, a.written.begin) + quote + std::string(theme) + quote +
            line.substr(a.written.end);
-    return {join_lines(lines), PointerStatus::Rewritten};
+    return {std::string(bom) + join_lines(lines), PointerStatus::Rewritten};
   }
   const bool crlf = bytes.find("\r\n") != std::string_view::npos;
   std::string added = fmt::format("theme = {}", theme);
@@ -101,7 +105,7 @@ std::pair<std::string, PointerStatus> pointed(std::string_view bytes, std::strin
     if (crlf && !lines.back().ends_with('\r')) lines.back() += '\r';
     lines.push_back(std::move(added));
   }
-  return {join_lines(lines), PointerStatus::Appended};
+  return {std::string(bom) + join_lines(lines), PointerStatus::Appended};
 }
 
 }  // namespace
@@ -141,7 +145,7 @@ std::optional<std::vector<std::string>> ghostty_theme_line_in(std::string_view b
   // may be large.
   std::string_view last;
   std::optional<Assignment> found;
-  for (std::string_view rest = bytes;;) {
+  for (std::string_view rest = tintra::format::base::skip_bom(bytes);;) {
     const std::size_t lf = rest.find('\n');
     const std::string_view line = rest.substr(0, lf);
     if (!is_ghostty_comment(line)) {

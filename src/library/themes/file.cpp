@@ -11,6 +11,7 @@
 #include <fmt/ranges.h>
 
 #include "core/text.hpp"
+#include "format/base.hpp"
 #include "library/format.hpp"
 #include "library/hex.hpp"
 #include "library/themes/names.hpp"
@@ -130,7 +131,8 @@ bool is_bare_colour(std::string_view text, std::size_t at) {
 }
 
 ParsedFile parse_text(std::string_view bytes) {
-  const std::string text = core::text::lossy(bytes);
+  // A byte order mark that an editor put before the first line hides no header.
+  const std::string text = core::text::lossy(tintra::format::base::skip_bom(bytes));
   ParsedFile out;
   KeyValues* section = &out.sections[""];
   std::size_t start = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "format/base.hpp"
 #include "format/ghostty.hpp"
 
 namespace tintra::library::themes {
@@ -16,10 +17,11 @@ std::expected<std::size_t, format::FsError> clear_overrides_in(
   const std::string* bytes = &read->bytes;
   // Pieces between line feeds keep their carriage returns, and the empty piece after a final
   // line feed stays, so joining the kept pieces with "\n" changes nothing but the removed lines.
-  std::string kept;
+  // A byte order mark stays at the start, whichever lines go.
+  std::string_view rest = tintra::format::base::skip_bom(*bytes);
+  std::string kept = bytes->substr(0, bytes->size() - rest.size());
   std::size_t removed = 0;
   bool first = true;
-  std::string_view rest = *bytes;
   for (;;) {
     const std::size_t feed = rest.find('\n');
     const std::string_view piece = rest.substr(0, feed);

@@ -39,6 +39,7 @@ TEST(GhosttyThemeNames, Table) {
       {"theme = One\ntheme = Two # later wins\n", {"Two"}},
       {"theme = One\ntheme =\n", {}},
       {"# theme = Day\nthemes = Day\ntheme-x = Day\n", {}},
+      {"\xEF\xBB\xBFtheme = Day\n", {"Day"}},
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -155,6 +156,9 @@ TEST(EnsureThemePointer, RewritesOrAppends) {
       {"# theme = New\nthemes = New\n", "# theme = New\nthemes = New\ntheme = New\n",
        PointerStatus::Appended},
       {"\xe9t\xe9\ntheme = Old\n", "\xe9t\xe9\ntheme = New\n", PointerStatus::Rewritten},
+      // A byte order mark hides no theme line and stays where it stands.
+      {"\xEF\xBB\xBFtheme = Old\n", "\xEF\xBB\xBFtheme = New\n", PointerStatus::Rewritten},
+      {"\xEF\xBB\xBF", "\xEF\xBB\xBFtheme = New\n", PointerStatus::Appended},
   };
   for (const auto& c : cases) {
     const auto file = dir.write("config", c.before);

@@ -181,6 +181,7 @@ TEST(ThemeReader, Lines) {
       {"[[ \"s\" ]] # header\nk = v", {{"k", "v"}}, 0},
       {"[s]\na = 1\n[t]\n[s]\nb = 2", {{"a", "1"}, {"b", "2"}}, 0},
       {"[s]\nk = \xFF", {{"k", "\xEF\xBF\xBD"}}, 0},
+      {"\xEF\xBB\xBF[s]\nk = v", {{"k", "v"}}, 0},
   };
   for (const auto& c : cases) {
     const ParsedFile file = parse_text(c.text);

@@ -29,6 +29,14 @@ TEST(ClearGhosttyOverrides, RemovesColourLinesAndKeepsEveryOtherByte) {
       {"last colour line without a line end", "theme = Day\nselection-foreground = #000000",
        "theme = Day", 1},
       {"only colour lines", "palette = 1=#ff0000\nbackground = #000000\n", "", 2},
+      {"quoted colour lines", "background = \"#000000\"\r\nfont-size = 12\r\n",
+       "font-size = 12\r\n", 1},
+      {"a byte order mark stays before the first line",
+       "\xEF\xBB\xBF"
+       "background = #000000\npalette = 1=#ff0000\nfont-size = 12\n",
+       "\xEF\xBB\xBF"
+       "font-size = 12\n",
+       2},
   };
   for (const auto& c : cases) {
     TempDir dir;
