@@ -11,17 +11,22 @@
 // is set (to anything), and never able to disturb the session.
 namespace tintra::app::debug {
 
+// Appends one line to the log file at the path, ignoring every failure. The program hands in one
+// that writes through its fenced file writer: the path comes from an environment that may belong
+// to another user.
+using LogAppend = void (*)(std::string_view path, std::string_view line);
+
 // Whether the trace is on and where its copy goes, read once from an environment.
 struct Trace {
   bool on = false;                 // TINTRA_DEBUG is present, with any value
   std::optional<std::string> log;  // TINTRA_DEBUG_LOG
+  LogAppend append = nullptr;      // writes the log; without it the lines go to standard error only
 
-  static Trace from(const shell::EnvLookup& env);
-  static Trace from_environment();
+  static Trace from(const shell::EnvLookup& env, LogAppend append = nullptr);
 };
 
 // Writes "tintra.app: {message}" on standard error and, when the log names a path, appends it
-// there too; does nothing while the trace is off.
+// there too through `append`; does nothing while the trace is off.
 void emit(const Trace& trace, std::string_view message);
 
 // The statistics line of one screen refresh.

@@ -103,8 +103,8 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
   return std::string(core::text::trim(line));
 }
 
-std::optional<std::string> suspending_prompter(std::string_view label) {
-  debug::emit(debug::Trace::from_environment(), fmt::format("prompt '{}'", label));
+std::optional<std::string> suspending_prompter(std::string_view label, const debug::Trace& trace) {
+  debug::emit(trace, fmt::format("prompt '{}'", label));
   term::Session* session = term::Session::current();
   if (session == nullptr) {
     const InterruptCancel guard;

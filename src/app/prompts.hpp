@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/debug.hpp"
+
 namespace tintra::app::prompts {
 
 // While alive, an interrupt (SIGINT) is only recorded: it neither ends the process nor breaks
@@ -41,8 +43,8 @@ std::optional<std::string> read_prompt_line(std::string_view label, std::istream
 // unless that is not a terminal); without a running session it simply asks on standard input and
 // output, catching interrupts all the same. Terminal switching failures are ignored: the question
 // is still asked.
-// Each question is written to the debug trace first, the trace read from the process
-// environment when it is asked.
-std::optional<std::string> suspending_prompter(std::string_view label);
+// Each question is written to the debug trace first.
+std::optional<std::string> suspending_prompter(std::string_view label,
+                                               const debug::Trace& trace = {});
 
 }  // namespace tintra::app::prompts

@@ -1,14 +1,6 @@
 #include "app/switches.hpp"
 
-#include <cstdlib>
-
 namespace tintra::app::shell {
-
-std::optional<std::string> process_env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 Switches Switches::from(const EnvLookup& env) {
   return Switches{env("TINTRA_PANELS"),       env("TINTRA_PANEL_LIMITS"), env("TINTRA_PANEL_PAD"),

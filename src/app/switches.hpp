@@ -13,9 +13,6 @@ namespace tintra::app::shell {
 // through one of these, so that tests hand them a table instead of the process environment.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// The process's own environment: the one place the full-screen session reads it.
-std::optional<std::string> process_env(std::string_view name);
-
 // The environment switches that shape the full-screen view, read once for the session. Each
 // holds the variable's value (absent when unset); a feature is turned off only by exactly "0".
 struct Switches {

@@ -91,7 +91,7 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   auto shell = std::make_unique<app::shell::Shell>(std::move(state), std::move(imports),
                                                    import_writer(effects.env));
   shell->screen_switches = app::shell::Switches::from(effects.env);
-  shell->trace = app::debug::Trace::from(effects.env);
+  shell->trace = debug_trace(effects.env);
   shell->refresh();
   app::shell::SessionRunner run =
       runner ? std::move(*runner) : app::shell::SessionRunner(&app::shell::run);

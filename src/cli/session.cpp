@@ -10,6 +10,17 @@
 #include "library/themes/reload.hpp"
 
 namespace tintra::cli {
+namespace {
+
+void append_log_line(std::string_view path, std::string_view line) {
+  static_cast<void>(library::backend::append_file(path, line));
+}
+
+}  // namespace
+
+app::debug::Trace debug_trace(const library::EnvLookup& env) {
+  return app::debug::Trace::from(env, &append_log_line);
+}
 
 SessionEffects system_effects(library::EnvLookup env) {
   return {
@@ -19,7 +30,12 @@ SessionEffects system_effects(library::EnvLookup env) {
             return library::themes::reload_terminal_with(
                 terminal, library::themes::SystemReloader{}, "/proc", env);
           },
-      .prompter = [] { return editor::seams::Prompter(&app::prompts::suspending_prompter); },
+      .prompter =
+          [env] {
+            return editor::seams::Prompter([trace = debug_trace(env)](std::string_view label) {
+              return app::prompts::suspending_prompter(label, trace);
+            });
+          },
       .input_is_terminal = [] { return ::isatty(STDIN_FILENO) == 1; },
   };
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/debug.hpp"
 #include "core/slots.hpp"
 #include "editor/seams.hpp"
 #include "editor/state.hpp"
@@ -53,6 +54,10 @@ struct SessionEffects {
 // The effects of the running system under the environment given: reload requests through the
 // process table, questions on the terminal the session runs in.
 SessionEffects system_effects(library::EnvLookup env);
+
+// The session's debug trace under the environment, its log appended through the fenced file
+// writer (a log in "/etc", by whatever path, is never written), every failure ignored.
+app::debug::Trace debug_trace(const library::EnvLookup& env);
 
 // The buffer of a colour map: each slot's value copied unchanged, "#808080" for a slot the map
 // lacks; keys that are no slot names are passed over.

@@ -176,9 +176,23 @@ std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
 // The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
-// permission bits of `from` when they can be read, but a set-user-ID or set-group-ID bit only
-// where the copy has the owner or group of `from`; the copy is the process's own.
+// permission bits of `from`, but a set-user-ID or set-group-ID bit only where the copy has the
+// owner or group of `from`; the copy is the process's own. `from` is resolved once and read
+// through one descriptor, which also gives its mode. A class of users (group, others) that a
+// directory on the resolved path of `from` denies search has no access to the copy; the owner, and
+// a class that could reach `from`, keep the bits of `from`, which grant no read it lacked there.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
+
+// Appends the bytes to the file at `path`, made with mode 0666 less the umask where nothing
+// stands. A link at the name is followed to where it leads ("/dev/stderr" to the terminal), each
+// step's directory opened and fenced as `atomic_replace` opens it: one in "/etc" or below is
+// refused ("refusing to write system path: {path}"). The file is opened without following a link
+// and never waits: a FIFO nobody reads, or one that is full, fails.
+std::expected<void, format::FsError> append_file(std::string_view path, std::string_view bytes);
+
+// Removes the regular file at `path` through its directory opened and fenced as `atomic_replace`
+// opens it; the name is never followed, and anything but a regular file there is `NOT_REGULAR`.
+std::expected<void, format::FsError> remove_file(std::string_view path);
 
 // Renames a file to another name in the same directory (both paths have the same directory part),
 // through the directory opened and fenced as `atomic_replace` opens it.

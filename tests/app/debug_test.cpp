@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <cstdlib>
 
+#include "cli/session.hpp"
 #include "support/fake_env.hpp"
+#include "support/fenced_dir.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::app::debug {
@@ -13,8 +15,8 @@ namespace {
 
 class DebugLog : public ::testing::Test {
  protected:
-  // The trace the table's variables give.
-  Trace trace() const { return Trace::from(env.with()); }
+  // The trace the table's variables give, its log written as the program writes it.
+  Trace trace() const { return cli::debug_trace(env.with()); }
 
   // What one message left on standard error.
   static std::string emitted(const std::function<void()>& write) {
@@ -68,6 +70,35 @@ TEST_F(DebugLog, APipeWithoutAReaderDoesNotStopTheSession) {
   env.set("TINTRA_DEBUG", "1");
   env.set("TINTRA_DEBUG_LOG", fifo.string());
   EXPECT_EQ(emitted([&] { emit(trace(), "on"); }), "tintra.app: on\n");
+}
+
+// The trace writes its log only through the writer handed to it: the path comes from an
+// environment that may be another user's.
+TEST_F(DebugLog, WithoutAWriterTheLogIsNeverTouched) {
+  const auto log = dir / "log";
+  env.set("TINTRA_DEBUG", "1");
+  env.set("TINTRA_DEBUG_LOG", log.string());
+  EXPECT_EQ(emitted([&] { emit(Trace::from(env.with()), "only here"); }),
+            "tintra.app: only here\n");
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+// Root running the session with a user's environment (sudo -E) meets a log name that user
+// planted as a link into the system's directory: the line still shows on standard error, and
+// nothing is made or appended there.
+TEST_F(DebugLog, ALogLinkedIntoTheFenceIsNeverWritten) {
+  const testing::SystemDir system;
+  const auto victim = system.dir().write("passwd", "root:x:0:0\n");
+  env.set("TINTRA_DEBUG", "1");
+  for (const auto& into : {std::filesystem::path(system.path()) / "ld.so.preload", victim}) {
+    const auto log = dir / "debug.log";
+    std::filesystem::create_symlink(into, log);
+    env.set("TINTRA_DEBUG_LOG", log.string());
+    EXPECT_EQ(emitted([&] { emit(trace(), "resize to 80x24"); }), "tintra.app: resize to 80x24\n");
+    std::filesystem::remove(log);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(system.path()) / "ld.so.preload"));
+  EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n");
 }
 
 TEST_F(DebugLog, StatisticsLines) {

@@ -29,7 +29,6 @@ constexpr int NO_SESSION = 3;
 
 TEST(SuspendingPrompter, AsksOnTheNormalScreenAndBringsTheViewBack) {
   PtyScreen pty(40, 8);
-  pty.set_env("TINTRA_DEBUG", "1");
   pty.start_function([] {
     auto device = term::Device::open();
     if (!device) return NO_SESSION;
@@ -38,7 +37,8 @@ TEST(SuspendingPrompter, AsksOnTheNormalScreenAndBringsTheViewBack) {
     (void)(*session)->set_mouse(true);
     (void)(*session)->take_repaint();
     (void)term::write_all(STDOUT_FILENO, "full screen");
-    const std::optional<std::string> answer = suspending_prompter("name? ");
+    const std::optional<std::string> answer =
+        suspending_prompter("name? ", debug::Trace{true, {}, nullptr});
     if (!(*session)->take_repaint()) return NO_REPAINT;
     return answer == "hello" ? ANSWERED : WRONG_ANSWER;
   });

@@ -705,6 +705,41 @@ TEST_F(Safety, LinksIntoTheFenceAreRefusedForEveryFileWritten) {
   }
 }
 
+// Root running tintra with a user's GHOSTTY_RESOURCES_DIR (sudo -E) copies the shipped theme that
+// the user's configuration names into the user's themes directory: a shipped name planted as a
+// link to a file only root can reach must not come out readable by that user.
+TEST_F(Safety, AShippedThemeCopyOpensToNoOneWhatTheyCouldNotReadBefore) {
+  ASSERT_EQ(::chmod(sandbox.dir().path().c_str(), 0755), 0);
+  struct Case {
+    const char* label;
+    mode_t dir_mode;
+    unsigned copied;
+  } cases[] = {
+      {"a readable file in root's private directory", 0700, 0600},
+      {"a shipped theme anyone may read", 0755, 0644},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(path("home/.config/ghostty/themes"));
+    const fs::path secret = sandbox.dir().write("private/secret", "background = #000000\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(path("private").c_str(), c.dir_mode), 0);
+    fs::create_directories(path("resources/themes"));
+    fs::remove(path("resources/themes/evil"));
+    fs::create_symlink(secret, path("resources/themes/evil"));
+    sandbox.set_env("GHOSTTY_RESOURCES_DIR", path("resources"));
+    sandbox.dir().write(GHOSTTY, "theme = evil\n");
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", "ghostty", "--no-reload"});
+
+    EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+    const fs::path copy = path("home/.config/ghostty/themes/evil");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << c.label;
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0) << c.label;
+    EXPECT_EQ(st.st_mode & 07777, c.copied) << c.label;
+  }
+}
+
 // The fence is the program's own: only the program built for tests takes a directory to fence
 // from the environment, and the program itself never mentions the variable.
 TEST(Fence, NothingOutsideTheProgramMovesIt) {

@@ -605,6 +605,8 @@ TEST(CopyFile, KeepsASetIdBitOnlyWithTheOwnerOrGroupItStandsFor) {
       {"both", nobody->pw_uid, nobody->pw_gid, 06711, 0711},
       {"the copier's own", ::geteuid(), ::getegid(), 06755, 06755},
   };
+  // A tree every class may search, so that only the set-id bits tell the copy from its source.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   for (const Case& c : cases) {
     const auto from = dir.write("kitty.conf", "#!/bin/sh\n");
     ASSERT_EQ(::chown(from.c_str(), c.uid, c.gid), 0) << c.label;
@@ -634,6 +636,109 @@ TEST(CopyFile, KeepsASetIdBitOnlyWithTheOwnerOrGroupItStandsFor) {
 // The fence's refusal of `path`.
 std::string refused(const fs::path& path) {
   return "refusing to write system path: " + path.string();
+}
+
+// Root copying a file that only root could read (a 0644 file in its 0700 home, planted as a link
+// by a user) into that user's directory must not hand it over: a class of users that cannot
+// reach or read the source gets nothing on the copy. What every class can read stays so.
+TEST(CopyFile, NeverOpensToAClassWhatItCouldNotReachAtTheSource) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  struct Case {
+    const char* label;
+    unsigned dir_mode;
+    unsigned file_mode;
+    unsigned copied;
+  } cases[] = {
+      {"a readable file in a private directory", 0700, 0644, 0600},
+      {"a readable file in a world-readable tree", 0755, 0644, 0644},
+      {"a directory shut to others", 0750, 0664, 0660},
+      {"a directory that others may only search", 0711, 0644, 0644},
+      {"a file shut to its group", 0755, 0604, 0604},
+      {"a file shut to others", 0755, 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    const fs::path from = dir.write("private/deeper/secret", "key = hunter2\n");
+    ASSERT_EQ(::chmod(from.c_str(), c.file_mode), 0) << c.label;
+    ASSERT_EQ(::chmod((dir / "private").c_str(), c.dir_mode), 0) << c.label;
+    // Read through a link, as a planted shipped theme is: the path it resolves to counts.
+    fs::create_directory_symlink(dir / "private/deeper", dir / "shipped");
+    const fs::path to = dir / "copy";
+
+    ASSERT_TRUE(copy_file((dir / "shipped/secret").string(), to.string()).has_value()) << c.label;
+
+    EXPECT_EQ(testing::read_file(to), "key = hunter2\n") << c.label;
+    EXPECT_EQ(mode_of(to), c.copied) << c.label;
+    fs::remove(dir / "shipped");
+    fs::remove(to);
+  }
+}
+
+// The debug log is appended where it stands, made when missing, and never waited on: a line
+// that cannot go without waiting is lost instead.
+TEST(AppendFile, AppendsOrMakesTheFileAndNeverWaits) {
+  TempDir dir;
+  const fs::path log = dir.write("old.log", "old\n");
+  ASSERT_TRUE(append_file(log.string(), "line\n").has_value());
+  EXPECT_EQ(testing::read_file(log), "old\nline\n");
+
+  const mode_t mask = ::umask(027);
+  const auto made = append_file((dir / "new.log").string(), "line\n");
+  ::umask(mask);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(testing::read_file(dir / "new.log"), "line\n");
+  EXPECT_EQ(mode_of(dir / "new.log"), 0640u);
+
+  // A link is followed once to where it leads: a log kept elsewhere, or a device.
+  fs::create_symlink(log, dir / "elsewhere.log");
+  ASSERT_TRUE(append_file((dir / "elsewhere.log").string(), "more\n").has_value());
+  EXPECT_EQ(testing::read_file(log), "old\nline\nmore\n");
+  fs::create_symlink("/dev/null", dir / "null.log");
+  EXPECT_TRUE(append_file((dir / "null.log").string(), "gone\n").has_value());
+
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(append_file(fifo.string(), "lost\n").has_value());
+  EXPECT_FALSE(append_file(dir.str(), "lost\n").has_value());
+}
+
+// A log name planted as a link into the fenced directory, dangling or not, is refused: nothing
+// is made or appended there ("/etc/ld.so.preload" would load a library into every program).
+TEST(AppendFile, ALinkAtTheNameIntoTheFenceIsRefused) {
+  const testing::SystemDir system;
+  const fs::path victim = system.dir().write("passwd", "root:x:0:0\n");
+  TempDir dir;
+  for (const fs::path& into : {fs::path(system.path()) / "ld.so.preload", victim}) {
+    const fs::path log = dir / "debug.log";
+    fs::create_symlink(into, log);
+    const auto appended = append_file(log.string(), "tintra.app: x\n");
+    ASSERT_FALSE(appended.has_value()) << into;
+    EXPECT_EQ(appended.error().message, refused(log)) << into;
+    fs::remove(log);
+  }
+  EXPECT_EQ(entries(system.path()), std::vector<std::string>{"passwd"});
+  EXPECT_EQ(testing::read_file(victim), "root:x:0:0\n");
+}
+
+// A removal takes the regular file at the name, never what a link there leads to, nor a directory.
+TEST(RemoveFile, RemovesARegularFileOnlyAndNeverFollowsTheName) {
+  TempDir dir;
+  const fs::path file = dir.write("kitty.conf.tintra.bak", "x\n");
+  ASSERT_TRUE(remove_file(file.string()).has_value());
+  EXPECT_FALSE(fs::exists(file));
+
+  const fs::path kept = dir.write("kept", "x\n");
+  fs::create_symlink(kept, dir / "link");
+  fs::create_directory(dir / "sub");
+  for (const fs::path& other : {dir / "link", dir / "sub"}) {
+    const auto removed = remove_file(other.string());
+    ASSERT_FALSE(removed.has_value()) << other;
+    EXPECT_EQ(removed.error().kind, NOT_REGULAR) << other;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  EXPECT_EQ(testing::read_file(kept), "x\n");
+  EXPECT_FALSE(remove_file((dir / "missing").string()).has_value());
 }
 
 // A new configuration is made only where nothing stands, and never in the fence: a dangling link
@@ -744,6 +849,11 @@ void expect_every_writer_refused(const fs::path& root, const testing::SystemDir&
        [](const std::string& p) {
          return rename_file((fs::path(p).parent_path() / "passwd").string(), p);
        }},
+      {"append", root / "ld.so.preload",
+       [](const std::string& p) { return append_file(p, "/tmp/evil.so\n"); }},
+      {"append to a file there", root / "passwd",
+       [](const std::string& p) { return append_file(p, "evil::0:0\n"); }},
+      {"remove", root / "passwd", [](const std::string& p) { return remove_file(p); }},
   };
   for (const Case& c : cases) {
     const auto written = c.write(c.path.string());
@@ -812,6 +922,8 @@ TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectoryOrAPartOfIt) {
 // Every file written there ends with no more access than its mode grants.
 TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
   TempDir dir;
+  // A tree every class may search, so that a copy keeps its source's bits.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   fs::create_directories(dir / "shared");
   const auto config = dir.write("shared/kitty.conf", "old\n");
   ASSERT_EQ(::chmod(config.c_str(), 0640), 0);

@@ -53,6 +53,28 @@ bool taken(int dir, const std::string& name) {
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The place at the end of the links that stand at the name of `at`, followed one at a time, each
+// step's directory fenced (a refusal names `path`): a name where no link stands, or nothing at
+// all. A relative link leads on from the directory that holds it.
+std::expected<Target, FsError> past_links(std::string at, std::string_view path) {
+  for (int step = 0; step < MAX_LINK_STEPS; ++step) {
+    auto place = fenced_target(at);
+    if (!place) {
+      return std::unexpected(is_refusal(place.error()) ? refusal(path) : place.error());
+    }
+    const int dir = place->dir.fd.get();
+    struct stat st {};
+    if (::fstatat(dir, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+      return place;
+    }
+    auto target = link_target(dir, place->name);
+    if (!target) return std::unexpected(target.error());
+    at = detect::join(place->dir.path, *target);
+  }
+  return std::unexpected(system_error(ELOOP));
+}
+
 // How a written temporary file takes its name: over whatever stands there, or only where nothing
 // does.
 enum class Put { Replace, Create };
@@ -163,6 +185,51 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   return replace_in(*dir, place->second, bytes, like, id_of(*st), path);
 }
 
+// A file to copy, opened for reading through its directory, and the classes that may search
+// every directory on its way.
+struct Source {
+  Fd file;
+  mode_t searchable;
+};
+
+// Opens the regular file `from` names: its path is resolved once, its directory opened along
+// the resolved path one component at a time, the file in it opened without following a link.
+std::expected<Source, FsError> open_source(std::string_view from) {
+  const auto owned = c_path(from);
+  if (!owned) return std::unexpected(owned.error());
+  const auto real = real_path(*owned);
+  if (!real) return std::unexpected(system_error(real.error()));
+  const auto place = split_target(*real);
+  if (!place) return std::unexpected(not_regular());
+  const auto dir = open_resolved_dir(place->first, from);
+  if (!dir) return std::unexpected(dir.error());
+  const int at = dir->fd.get();
+  const char* name = place->second.c_str();
+  // Opening some devices has effects of its own: only a regular file is opened.
+  struct stat st {};
+  if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::unexpected(system_error(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
+  int fd;
+  do {
+    fd = ::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(system_error(errno));
+  return Source{Fd(fd), dir->searchable};
+}
+
+// The mode of a copy of a file of mode `mode` reached through directories that grant the search
+// bits `searchable`: a class (group, others) that could not reach the source, as a directory on
+// its way shuts it out, gets nothing on the copy; one that could keeps the bits the source gives
+// it, which grant no read that it lacked. Root copying a file from its own 0700 home into a
+// user's directory must not hand the user what root alone could read.
+unsigned copy_mode(mode_t mode, mode_t searchable) {
+  if (!(searchable & S_IXGRP)) mode &= ~mode_t{S_IRWXG};
+  if (!(searchable & S_IXOTH)) mode &= ~mode_t{S_IRWXO};
+  return static_cast<unsigned>(mode & 07777);
+}
+
 }  // namespace
 
 std::string write_failure(std::string_view path, const FsError& error) {
@@ -182,13 +249,11 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
 std::expected<void, FsError> create_file(std::string_view path, std::string_view bytes) {
   auto at = c_path(path);
   if (!at) return std::unexpected(at.error());
-  // Each step follows one link at the name, or finds the name taken since it looked; a name that
-  // keeps changing ends as a loop of links would.
+  // A name taken since it was looked at is looked at again; a name that keeps changing ends as a
+  // loop of links would.
   for (int step = 0; step < MAX_LINK_STEPS; ++step) {
-    const auto place = fenced_target(*at);
-    if (!place) {
-      return std::unexpected(is_refusal(place.error()) ? refusal(path) : place.error());
-    }
+    const auto place = past_links(*at, path);
+    if (!place) return std::unexpected(place.error());
     const int dir = place->dir.fd.get();
     const std::string& name = place->name;
     struct stat st {};
@@ -196,10 +261,8 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
       if (S_ISREG(st.st_mode)) return {};
       if (S_ISDIR(st.st_mode)) return std::unexpected(system_error(EISDIR));
       if (!S_ISLNK(st.st_mode)) return std::unexpected(not_regular());
-      auto target = link_target(dir, name);
-      if (!target) return std::unexpected(target.error());
-      // A relative link leads on from the directory that holds it.
-      at = detect::join(place->dir.path, *target);
+      // A link put there since: the next step follows it.
+      at = place->path;
       continue;
     }
     if (errno != ENOENT) return std::unexpected(system_error(errno));
@@ -208,24 +271,57 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
     if (made) return {};
     // Taken since: the next step looks at what stands there now.
     if (!taken(dir, name)) return std::unexpected(made.error());
+    at = place->path;
   }
   return std::unexpected(system_error(ELOOP));
 }
 
 std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
-  const auto read = read_file_id(from);
+  const auto source = open_source(from);
+  if (!source) return std::unexpected(source.error());
+  const auto read = read_open(source->file.get(), CONFIG_FILE_LIMIT);
   if (!read) return std::unexpected(read.error());
-  const auto owned = c_path(from);
-  struct stat st {};
-  // The mode is the file's that was read, or none at all.
-  if (!owned || ::stat(owned->c_str(), &st) != 0 || id_of(st) != read->id) {
-    return atomic_replace(to, read->bytes);
-  }
+  const auto st = fd_stat(source->file.get());
+  if (!st) return std::unexpected(st.error());
   return atomic_replace(to, read->bytes,
-                        Ownership{.mode = static_cast<unsigned>(st.st_mode & 07777),
-                                  .uid = static_cast<unsigned>(st.st_uid),
-                                  .gid = static_cast<unsigned>(st.st_gid),
+                        Ownership{.mode = copy_mode(st->st_mode, source->searchable),
+                                  .uid = static_cast<unsigned>(st->st_uid),
+                                  .gid = static_cast<unsigned>(st->st_gid),
                                   .give_away = false});
+}
+
+std::expected<void, FsError> append_file(std::string_view path, std::string_view bytes) {
+  const auto owned = c_path(path);
+  if (!owned) return std::unexpected(owned.error());
+  const auto place = past_links(*owned, path);
+  if (!place) return std::unexpected(place.error());
+  int fd;
+  do {
+    // Never waits: a pipe nobody reads, or a full one, fails the open or the write instead.
+    fd = ::openat(place->dir.fd.get(), place->name.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(system_error(errno));
+  Fd file(fd);
+  if (auto written = write_all(file.get(), bytes); !written) return written;
+  return file.close();
+}
+
+std::expected<void, FsError> remove_file(std::string_view path) {
+  const auto place = fenced_target(path);
+  if (!place) return std::unexpected(place.error());
+  const int dir = place->dir.fd.get();
+  struct stat st {};
+  if (::fstatat(dir, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::unexpected(system_error(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
+  // Whatever stands at the name by now is removed, never followed: a link put there since goes
+  // itself, a directory is not removed at all.
+  if (::unlinkat(dir, place->name.c_str(), 0) != 0) return std::unexpected(system_error(errno));
+  static_cast<void>(::fsync(dir));
+  return {};
 }
 
 std::expected<void, FsError> rename_file(std::string_view from, std::string_view to) {

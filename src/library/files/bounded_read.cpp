@@ -72,18 +72,32 @@ std::expected<void, FsError> read_bounded(int fd, std::size_t limit, Take take) 
 
 }  // namespace
 
-std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
-  struct stat st {};
-  const auto opened = open_bounded(path, limit, st);
-  if (!opened) return std::unexpected(opened.error());
-  FileBytes out{{}, id_of(st)};
+namespace files {
+
+std::expected<FileBytes, FsError> read_open(int fd, std::size_t limit) {
+  const auto st = fd_stat(fd);
+  if (!st) return std::unexpected(st.error());
+  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
+  if (st->st_size > 0 && static_cast<std::uintmax_t>(st->st_size) > limit) {
+    return std::unexpected(too_large());
+  }
+  FileBytes out{{}, id_of(*st)};
   // Room for the whole file at once: grown in steps, the string would pass through copies of up
   // to twice its size.
-  out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+  out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st->st_size, 0)));
   const auto read =
-      read_bounded(opened->get(), limit, [&](std::string_view piece) { out.bytes.append(piece); });
+      read_bounded(fd, limit, [&](std::string_view piece) { out.bytes.append(piece); });
   if (!read) return std::unexpected(read.error());
   return out;
+}
+
+}  // namespace files
+
+std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
+  struct stat st {};
+  const auto opened = open_regular(path, st);
+  if (!opened) return std::unexpected(opened.error());
+  return read_open(opened->get(), limit);
 }
 
 std::expected<std::string, FsError> read_file(std::string_view path, std::size_t limit) {

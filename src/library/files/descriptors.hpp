@@ -45,6 +45,10 @@ std::expected<void, format::FsError> write_all(int fd, std::string_view bytes);
 // The error for anything but a regular file (`NOT_REGULAR`).
 format::FsError not_regular();
 
+// The bytes of the regular file open at `fd`, read to its end, and which file it is; anything
+// else is `NOT_REGULAR`, a file of more than `limit` bytes `TOO_LARGE`, before more is held.
+std::expected<FileBytes, format::FsError> read_open(int fd, std::size_t limit);
+
 std::expected<struct stat, format::FsError> fd_stat(int fd);
 
 // The mode of the file the path names, links followed; false when there is none.
@@ -61,11 +65,14 @@ FileId id_of(const struct stat& st);
 
 // A directory opened once, with the path it was opened by for messages: every later step names
 // files relative to it, so that no step resolves the path again. `fenced` when it or one of its
-// ancestors is the fenced directory, where nothing is ever written.
+// ancestors is the fenced directory, where nothing is ever written. `searchable` holds the
+// search bits of the classes (group S_IXGRP, others S_IXOTH) that every directory on the way
+// grants: a class without one cannot reach a file in it, whatever the file's own mode.
 struct OpenDir {
   Fd fd;
   std::string path;
   bool fenced = false;
+  mode_t searchable = S_IXGRP | S_IXOTH;
 };
 
 // The directory, readable when it may be (only to sync it after the rename); a directory that

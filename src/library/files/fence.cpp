@@ -194,10 +194,12 @@ std::expected<OpenDir, FsError> open_resolved_dir(std::string dir, std::string_v
   const std::vector<FileId> fences = fenced_ids();
   const std::vector<std::string_view> parts = detect::components(dir);
   bool fenced = false;
+  mode_t searchable = S_IXGRP | S_IXOTH;
   const auto check = [&](int fd) -> std::expected<void, FsError> {
-    const auto found = is_fenced(fd, fences);
-    if (!found) return std::unexpected(found.error());
-    fenced = fenced || *found;
+    const auto st = fd_stat(fd);
+    if (!st) return std::unexpected(st.error());
+    fenced = fenced || std::ranges::find(fences, id_of(*st)) != fences.end();
+    searchable &= st->st_mode;
     return {};
   };
   const auto lost = [&](int err) {
@@ -215,7 +217,7 @@ std::expected<OpenDir, FsError> open_resolved_dir(std::string dir, std::string_v
     current = Fd(*next);
     if (auto checked = check(current.get()); !checked) return std::unexpected(checked.error());
   }
-  return OpenDir{std::move(current), std::move(dir), fenced};
+  return OpenDir{std::move(current), std::move(dir), fenced, searchable};
 }
 
 std::expected<Target, FsError> fenced_target(std::string_view path) {

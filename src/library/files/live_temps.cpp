@@ -1,6 +1,5 @@
 #include "library/files/live_temps.hpp"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -17,17 +16,16 @@ namespace {
 // The signals that end the process by default when asked from outside.
 constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
-// A temporary file being written: a name in a directory still open, or a path (AT_FDCWD). Only
-// the flag is atomic, as the handler reads it; the place is written while the flag is down.
+// The temporary file being written: a name in a directory still open. Only the flag is atomic,
+// as the handler reads it; the place is written while the flag is down. No write runs inside
+// another, so one place suffices; a write inside another would be counted but not recorded.
 struct LiveSlot {
   std::atomic<bool> set{false};
-  int dir = AT_FDCWD;
-  char name[PATH_MAX + 1] = {};
+  int dir = -1;
+  char name[NAME_MAX + 1] = {};
 };
 
-// One write may run inside another: an exported Ghostty theme file is coloured in its temporary
-// file by a rewrite of its own. Deeper writes are counted but not recorded.
-std::array<LiveSlot, 2> live_slots;
+LiveSlot live_slot;
 std::size_t live_depth = 0;
 std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
 std::array<bool, ENDING_SIGNALS.size()> handled{};
@@ -36,9 +34,8 @@ std::array<bool, ENDING_SIGNALS.size()> handled{};
 // that stood before, which ends the process as the sender meant (the terminal session's own
 // handler, or the default).
 extern "C" void remove_live_temps(int signal) {
-  for (LiveSlot& slot : live_slots) {
-    if (slot.set.exchange(false)) static_cast<void>(::unlinkat(slot.dir, slot.name, 0));
-  }
+  if (live_slot.set.exchange(false))
+    static_cast<void>(::unlinkat(live_slot.dir, live_slot.name, 0));
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
     if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &previous_actions[i], nullptr);
   }
@@ -88,22 +85,20 @@ EndingSignalsHeld::~EndingSignalsHeld() {
 
 void remember_temp(int dir, std::string_view name) {
   const EndingSignalsHeld held;
-  if (live_depth == 0) catch_ending_signals();
-  const std::size_t depth = live_depth++;
-  if (depth >= live_slots.size() || name.size() > PATH_MAX) return;
-  LiveSlot& slot = live_slots[depth];
-  std::copy(name.begin(), name.end(), slot.name);
-  slot.name[name.size()] = '\0';
-  slot.dir = dir;
-  slot.set = true;
+  if (live_depth++ > 0) return;
+  catch_ending_signals();
+  if (name.size() > NAME_MAX) return;
+  std::copy(name.begin(), name.end(), live_slot.name);
+  live_slot.name[name.size()] = '\0';
+  live_slot.dir = dir;
+  live_slot.set = true;
 }
 
 void forget_temp() {
   const EndingSignalsHeld held;
-  if (live_depth == 0) return;
-  const std::size_t depth = --live_depth;
-  if (depth < live_slots.size()) live_slots[depth].set = false;
-  if (live_depth == 0) release_ending_signals();
+  if (live_depth == 0 || --live_depth > 0) return;
+  live_slot.set = false;
+  release_ending_signals();
 }
 
 }  // namespace tintra::library::backend::files

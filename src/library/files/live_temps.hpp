@@ -21,13 +21,11 @@ class EndingSignalsHeld {
   sigset_t before_{};
 };
 
-// Records a temporary file just made, a name in the directory `dir` or a path (AT_FDCWD), inside
-// any recorded before (`forget_temp` undoes the last). The first one recorded catches the ending
-// signals that the process does not ignore.
+// Records a temporary file just made, a name in the directory open at `dir`, until `forget_temp`;
+// recording it catches the ending signals that the process does not ignore.
 void remember_temp(int dir, std::string_view name);
 
-// The last temporary file recorded is gone or renamed; with none left, the actions that stood
-// before come back.
+// The temporary file recorded is gone or renamed; the actions that stood before come back.
 void forget_temp();
 
 // Forgets the temporary file that `create_temp` recorded, on every way out of a write.

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "library/backend.hpp"
 #include "library/detect/configuration.hpp"
 #include "library/detect/paths.hpp"
@@ -39,9 +36,8 @@ Placed copy_to(const Chain& chain, const std::string& path, const std::string& p
     return std::unexpected(backend::write_failure(place, copied.error()));
   // Only a copy in place shows whether a pattern of the chain matches its name.
   if (existed || !chain.reads(place)) return true;
-  std::error_code failed;
-  std::filesystem::remove(place, failed);
-  if (failed) return std::unexpected(fmt::format("{}: {}", place, failed.message()));
+  if (auto removed = backend::remove_file(place); !removed)
+    return std::unexpected(backend::write_failure(place, removed.error()));
   return false;
 }
 

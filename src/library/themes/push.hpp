@@ -103,8 +103,6 @@ std::string inserted_line(std::string_view format, std::string_view file,
 // The back end's operations as values, so that the push is compiled once.
 struct PushOps {
   detect::StubOps stub;
-  std::expected<void, format::FsError> (*write)(std::string_view format, std::string_view path,
-                                                const core::SlotMap& colours);
   std::expected<std::vector<std::string>, format::FsError> (*insert_missing)(
       std::string_view format, std::string_view path, const core::SlotMap& colours);
   // The bytes of a configuration file with the file they came from, and their replacement: an
@@ -120,7 +118,7 @@ struct PushOps {
 
 template <format::FormatStub B>
 constexpr PushOps push_ops_of() {
-  return {detect::ops_of<B>(), &B::write, &B::insert_missing,
+  return {detect::ops_of<B>(), &B::insert_missing,
           [](std::string_view path) { return backend::read_file_id(path); },
           &backend::rewrite_same_file};
 }

@@ -57,7 +57,12 @@ TEST(SplitThemeValue, Table) {
 
 class GhosttyThemeFile : public ::testing::Test {
  protected:
-  GhosttyThemeFile() { env_.set("XDG_CONFIG_HOME", (dir_ / "home").string()); }
+  // The resources lie in a tree that every class may search, as "/usr/share" is, so that a copy
+  // keeps its shipped theme's bits.
+  GhosttyThemeFile() {
+    env_.set("XDG_CONFIG_HOME", (dir_ / "home").string());
+    ::chmod(dir_.path().c_str(), 0755);
+  }
 
   std::optional<std::string> resolve(const std::string& config_text) {
     dir_.write("home/ghostty/config", config_text);
