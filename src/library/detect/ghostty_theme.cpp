@@ -145,17 +145,12 @@ std::optional<std::vector<std::string>> ghostty_theme_line_in(std::string_view b
   // may be large.
   std::string_view last;
   std::optional<Assignment> found;
-  for (std::string_view rest = tintra::format::base::skip_bom(bytes);;) {
-    const std::size_t lf = rest.find('\n');
-    const std::string_view line = rest.substr(0, lf);
-    if (!is_ghostty_comment(line)) {
-      if (auto assignment = match_assignment(line, "theme")) {
-        last = line;
-        found = assignment;
-      }
+  for (const std::string_view line : tintra::format::base::Bodies(bytes)) {
+    if (is_ghostty_comment(line)) continue;
+    if (auto assignment = match_assignment(line, "theme")) {
+      last = line;
+      found = assignment;
     }
-    if (lf == std::string_view::npos) break;
-    rest.remove_prefix(lf + 1);
   }
   if (!found) return std::nullopt;
   const std::string value = text::lossy(slice(last, found->value));

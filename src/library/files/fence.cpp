@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/base.hpp"
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 
@@ -72,12 +73,8 @@ std::vector<Mount> mounts() {
   std::vector<Mount> out;
   const auto text = read_file("/proc/self/mountinfo");
   if (!text) return out;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    if (auto mount = mount_of(rest.substr(0, end))) out.push_back(std::move(*mount));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  for (const std::string_view line : tintra::format::base::Bodies(*text)) {
+    if (auto mount = mount_of(line)) out.push_back(std::move(*mount));
   }
   return out;
 }
