@@ -104,6 +104,7 @@ int show_or_edit(const Cli& cli, std::string_view action, bool given,
     auto shown = shown_config_target(cli, env);
     if (!shown) {
       fail(err, shown.error());
+      tell_refused_globs(err, cli.format, cli.config, env);
       return 1;
     }
     target = std::move(*shown);

@@ -123,6 +123,42 @@ TEST_F(Pushing, KittyGlobincludeLinesKittyDoesNotFollowAreNotWritten) {
   }
 }
 
+// When a globinclude that kitty refuses was the only way to the colours, each command that finds
+// none says why next to its failure: in auto mode, with --format kitty and with --config alike.
+TEST_F(Pushing, ARefusedGlobincludeIsNamedWhenItHidesTheOnlyColours) {
+  BinaryRun run;
+  add_dusk(run);
+  run.dir().write(KITTY, "globinclude ~/themes/*.conf\n");
+  run.dir().write("home/themes/dark.conf", "background #000000\n");
+  const std::string kitty = path(run, KITTY);
+  const std::string none =
+      "tintra: found no terminal config with colours; pass --format with one of ghostty, kitty, "
+      "alacritty\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string failure;
+  } cases[] = {
+      {{"show"}, none},
+      {{"show", "--format", "kitty", "--dump"}, "tintra: no kitty config with colours found\n"},
+      {{"show", "--config", kitty}, "tintra: no colours found in " + kitty + "\n"},
+      {{"import", "mine"}, none},
+      {{"use", "dusk", "--no-reload"}, none},
+      {{"use", "dusk", "--format", "kitty", "--no-reload"},
+       "tintra: kitty: no kitty config with colours found\n"},
+  };
+  const std::string why = "tintra: kitty: " + kitty +
+                          " has a globinclude line with an absolute pattern, which kitty does not "
+                          "follow\n";
+  for (const Case& c : cases) {
+    const RunResult r = run.run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << "\n" << r.err;
+    const std::size_t failure = r.err.find(c.failure);
+    EXPECT_NE(failure, std::string::npos) << c.args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.find(why), failure + c.failure.size()) << c.args[0] << "\n" << r.err;
+  }
+  EXPECT_EQ(read_file(run.dir() / "home/themes/dark.conf"), "background #000000\n");
+}
+
 // kitty takes a byte order mark that opens kitty.conf for the first character of its first line,
 // which is then no option: an include there is not followed and a colour there is not set, by
 // show and use alike. The mark survives the push.

@@ -1,6 +1,7 @@
 #include "library/themes/push.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -278,6 +279,8 @@ class Push {
   PushResult result_;
   // The missing-keys question is asked at most once per push; its answer holds for every target.
   std::optional<bool> answer_;
+  // What auto mode says after its failure when no target took the push.
+  std::vector<std::string> refused_;
 };
 
 void Push::target(const std::optional<std::string>& entry) {
@@ -307,11 +310,20 @@ void Push::target(const std::optional<std::string>& entry) {
 
   if (!resolution.format || !resolution.path) {
     if (!dangling) {
-      if (auto_mode_) return;
+      // kitty's colours may lie behind a globinclude that kitty refuses: that is said with the
+      // failure, which in auto mode comes once every target is passed over.
+      std::vector<std::string> refused;
+      if (!entry || *entry == "kitty") refused = refused_glob_lines(config, true, env_);
+      if (auto_mode_) {
+        std::ranges::move(refused, std::back_inserter(refused_));
+        return;
+      }
       const std::string message = resolution.error.value_or(
           fmt::format("cannot tell which format {} is - pass --format with one of {}",
                       options_.config.value_or("?"), format_list()));
-      return fail(fmt::format("{}: {}", label, message));
+      fail(fmt::format("{}: {}", label, message));
+      std::ranges::move(refused, std::back_inserter(result_.lines));
+      return;
     }
     if (!options_.theme || options_.ghostty_in_place) {
       const char* hint = options_.theme
@@ -351,7 +363,11 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
-    if (!auto_mode_) fail(fmt::format("{}: {}", format, no_colours_reason(file)));
+    if (auto_mode_) return;
+    fail(fmt::format("{}: {}", format, no_colours_reason(file)));
+    for (const ChainFile& one : files) {
+      if (one.refused_glob) result_.lines.push_back(refused_glob_line(one.path));
+    }
     return;
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
@@ -392,11 +408,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
         format, from_env->path));
   }
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
-  if (refused != files.end()) {
-    result_.lines.push_back(fmt::format(
-        "{}: {} has a globinclude line with an absolute pattern, which kitty does not follow",
-        format, refused->path));
-  }
+  if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
   missing_keys(format, own, missing_slots(files));
 }
 
@@ -438,6 +450,7 @@ void Push::finish(const Reload& reload) {
   if (auto_mode_ && result_.pushed.empty() && !result_.failed) {
     fail(fmt::format("found no terminal config with colours; pass --format with one of {}",
                      format_list()));
+    std::ranges::move(refused_, std::back_inserter(result_.lines));
   }
   if (!options_.reload) return;
   // Only after every file is written, so that no terminal reads a half-pushed theme.
