@@ -164,7 +164,8 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
         const auto id = files_read.identity(path);
         one.id = id.value_or(backend::FileId{});
         one.colours = slot_colours(record, bytes);
-        one.writable = id && (path == file || !detect::is_system_path(path));
+        one.writable = id && (path == file || !detect::is_system_path(path)) &&
+                       !detect::is_shipped_theme(path, env);
         one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
         one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(bytes, env);
         std::string rewritten = record.write_text(bytes, slots);
@@ -382,6 +383,11 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     }
   }
   ChainFile& own = files.front();
+  // A shipped theme read where it lies, as its copy could not be made, is Ghostty's own file.
+  if (detect::is_shipped_theme(own.path, env_)) {
+    return fail(
+        fmt::format("{}: {} is a theme that ghostty ships and is not written", format, own.path));
+  }
   const auto written = write_changed(ops_, own, true);
   if (!written) {
     return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
@@ -579,7 +585,8 @@ std::expected<ChainEdit, std::string> edit_chain(
   for (const detect::ChainText& one : files) {
     // The file that holds the colours is written even where other system files are not, as the
     // resolution vouched for it.
-    const bool writable = one.path == file || !detect::is_system_path(one.path);
+    const bool writable = (one.path == file || !detect::is_system_path(one.path)) &&
+                          !detect::is_shipped_theme(one.path, env);
     if (!writable) {
       const ChainFile held{
           .path = one.path, .colours = slot_colours(record, one.bytes), .writable = false};
