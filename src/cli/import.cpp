@@ -15,16 +15,18 @@ int cmd_import(const Cli& cli, const std::optional<std::string>& given, std::ost
   if (!checked) return 1;
   const std::string& name = *checked;
   // `--format` names the source too when `--from` does not, as it does for new.
-  const auto rooted =
-      resolve_trio_rooted(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto& format = cli.from_fmt ? cli.from_fmt : cli.format;
+  const auto rooted = resolve_trio_rooted(format, cli.config, env);
   const auto& found = rooted.resolution;
   if (found.error) {
     fail(err, *found.error);
+    tell_refused_globs(err, format, cli.config, env);
     return 1;
   }
   const core::SlotMap colours = config_colours(rooted, env);
   if (colours.empty()) {
     fail(err, no_colours_reason(*found.path, fmt::format("no colours found in {}", *found.path)));
+    tell_refused_globs(err, found.format, cli.config, env);
     return 1;
   }
   const std::string origin = fmt::format("{}:{}", *found.format, *found.path);

@@ -25,8 +25,8 @@ struct Seed {
 // The configuration the options name, or the first with colours; else the ramp, with a note
 // when the user asked for a configuration that could not give any.
 Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& env) {
-  const auto rooted =
-      resolve_trio_rooted(cli.from_fmt ? cli.from_fmt : cli.format, cli.config, env);
+  const auto& format = cli.from_fmt ? cli.from_fmt : cli.format;
+  const auto rooted = resolve_trio_rooted(format, cli.config, env);
   const auto& found = rooted.resolution;
   if (!found.error) {
     core::SlotMap colours = config_colours(rooted, env);
@@ -41,6 +41,7 @@ Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& en
         found.error ? *found.error
                     : no_colours_reason(*found.path, fmt::format("no colours in {}", *found.path));
     fail(err, fmt::format("{} - seeding from the ramp", reason));
+    tell_refused_globs(err, found.error ? format : found.format, cli.config, env);
   }
   return {library::themes::ramp_slots(), std::nullopt, std::nullopt};
 }

@@ -22,6 +22,7 @@
 #include "core/safe_text.hpp"
 #include "core/text.hpp"
 #include "format/format.hpp"
+#include "library/detect/ghostty_theme.hpp"
 #include "library/themes/listing.hpp"
 #include "library/themes/names.hpp"
 #include "library/themes/store.hpp"
@@ -104,6 +105,7 @@ int show_or_edit(const Cli& cli, std::string_view action, bool given,
     auto shown = shown_config_target(cli, env);
     if (!shown) {
       fail(err, shown.error());
+      tell_refused_globs(err, cli.format, cli.config, env);
       return 1;
     }
     target = std::move(*shown);
@@ -187,7 +189,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         bool interactive, std::optional<app::shell::SessionRunner> runner,
         const library::EnvLookup& env) {
   try {
-    return run_command(args, out, err, interactive, std::move(runner), env);
+    // A shipped Ghostty theme read in place is said once, however often the command reads it,
+    // and after the command, when no full-screen view is up any more.
+    library::detect::ShippedThemeReports shipped;
+    const int status = run_command(args, out, err, interactive, std::move(runner), env);
+    for (const std::string& line : shipped.take())
+      fail(err, line);
+    return status;
   } catch (const std::bad_alloc&) {
     // Every guard on the way out has run by now, so the terminal is itself again; what was being
     // built is gone, so there is memory enough to say so.

@@ -12,6 +12,7 @@
 #include "library/detect/terminal.hpp"
 #include "library/themes/file.hpp"
 #include "library/themes/names.hpp"
+#include "library/themes/no_colours.hpp"
 #include "library/themes/ramp.hpp"
 
 namespace tintra::cli {
@@ -63,6 +64,17 @@ std::string no_colours_reason(std::string_view path, std::string otherwise) {
     return library::backend::read_failure(path, readable.error());
   }
   return otherwise;
+}
+
+void tell_refused_globs(std::ostream& err, const std::optional<std::string>& format,
+                        const std::optional<std::string>& config, const library::EnvLookup& env) {
+  std::optional<std::string> word = format;
+  if (!word && config) {
+    word = library::detect::infer_format<RealBackend>(library::detect::expanduser(*config, env));
+  }
+  if (word && *word != "kitty") return;
+  for (const std::string& line : library::themes::refused_glob_lines(view(config), false, env))
+    fail(err, line);
 }
 
 library::detect::Resolution resolve_trio(const std::optional<std::string>& format,

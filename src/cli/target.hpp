@@ -31,6 +31,13 @@ struct Target {
 // denied", "not a regular file: {path}") when there is one, else `otherwise`.
 std::string no_colours_reason(std::string_view path, std::string otherwise);
 
+// After a search that found no colours, with the `--format` and `--config` it was given: writes
+// "tintra: kitty: {file} has a globinclude line with an absolute pattern, which kitty does not
+// follow" for each file of kitty's configuration where such a line may hide the colours. Nothing
+// when the search was for another format.
+void tell_refused_globs(std::ostream& err, const std::optional<std::string>& format,
+                        const std::optional<std::string>& config, const library::EnvLookup& env);
+
 // The slot colours a terminal configuration shows: the chain of `config` (of `path` alone when
 // absent) with `path`, the file that holds the colours, read in the terminal's own order, a later
 // definition winning (kitty's color16 or Ghostty's palette 16 are colours of no slot). Empty when

@@ -11,8 +11,8 @@ namespace {
 
 // Calls `visit` with each line of the text in order, without collecting them.
 template <class Visit>
-void each_piece(std::string_view text, Visit visit) {
-  for (const Piece& piece : Pieces(text))
+void each_piece(std::string_view text, Visit visit, Bom bom = Bom::skip) {
+  for (const Piece& piece : Pieces(text, bom))
     visit(piece);
 }
 
@@ -58,8 +58,8 @@ std::string_view skip_bom(std::string_view text) {
   return text.starts_with(BOM) ? text.substr(BOM.size()) : text;
 }
 
-Pieces::iterator::iterator(std::string_view text)
-    : text_(text), at_(text.size() - skip_bom(text).size()) {
+Pieces::iterator::iterator(std::string_view text, Bom bom)
+    : text_(text), at_(bom == Bom::skip ? text.size() - skip_bom(text).size() : 0) {
   take();
 }
 
@@ -154,60 +154,70 @@ std::string format_normalize_hex(std::string_view text) {
   return core::normalize_colour_text(text);
 }
 
-core::SlotMap read_flat(std::string_view text, Matcher matcher) {
+core::SlotMap read_flat(std::string_view text, Matcher matcher, Bom bom) {
   core::SlotMap map;
-  each_piece(text, [&](Piece piece) {
-    const std::string_view line = piece.body;
-    if (const auto match = matcher(line)) {
-      map.insert_or_assign(
-          match->key, format_normalize_hex(line.substr(match->start, match->end - match->start)));
-    }
-  });
+  each_piece(
+      text,
+      [&](Piece piece) {
+        const std::string_view line = piece.body;
+        if (const auto match = matcher(line)) {
+          map.insert_or_assign(match->key, format_normalize_hex(line.substr(
+                                               match->start, match->end - match->start)));
+        }
+      },
+      bom);
   return map;
 }
 
 // `write_flat` with each slot's value from `value_of`.
 template <class ValueOf>
-std::string write_flat_with(std::string_view text, const ValueOf& slots, Matcher matcher) {
+std::string write_flat_with(std::string_view text, const ValueOf& slots, Matcher matcher, Bom bom) {
   // Two passes, the first only measuring, so that the new text is one string of its exact size:
   // a rewrite holds the old and the new text and nothing else of the file's size.
   std::size_t size = text.size();
   bool changed = false;
-  each_piece(text, [&](Piece piece) {
-    if (const auto line = rewritten(piece.body, slots, matcher)) {
-      size = size - piece.body.size() + line->size();
-      changed = true;
-    }
-  });
+  each_piece(
+      text,
+      [&](Piece piece) {
+        if (const auto line = rewritten(piece.body, slots, matcher)) {
+          size = size - piece.body.size() + line->size();
+          changed = true;
+        }
+      },
+      bom);
   if (!changed) return std::string(text);
   std::string out;
   out.reserve(size);
   std::size_t copied = 0;
-  each_piece(text, [&](Piece piece) {
-    const auto line = rewritten(piece.body, slots, matcher);
-    if (!line) return;
-    const std::size_t at = offset_in(text, piece.body);
-    out.append(text.substr(copied, at - copied));
-    out += *line;
-    copied = at + piece.body.size();
-  });
+  each_piece(
+      text,
+      [&](Piece piece) {
+        const auto line = rewritten(piece.body, slots, matcher);
+        if (!line) return;
+        const std::size_t at = offset_in(text, piece.body);
+        out.append(text.substr(copied, at - copied));
+        out += *line;
+        copied = at + piece.body.size();
+      },
+      bom);
   out.append(text.substr(copied));
   return out;
 }
 
-std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher) {
+std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher, Bom bom) {
   return write_flat_with(
-      text, [&](std::size_t slot) { return &slots[slot]; }, matcher);
+      text, [&](std::size_t slot) { return &slots[slot]; }, matcher, bom);
 }
 
-std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher) {
+std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher,
+                            Bom bom) {
   return write_flat_with(
       text,
       [&](std::size_t slot) -> const std::string* {
         const auto found = values.find(core::SLOT_NAMES[slot]);
         return found == values.end() ? nullptr : &found->second;
       },
-      matcher);
+      matcher, bom);
 }
 
 std::string splice_line(std::string_view line, std::size_t start, std::size_t end,
@@ -223,21 +233,26 @@ std::string splice_line(std::string_view line, std::size_t start, std::size_t en
 }
 
 std::string insert_after_last(std::string_view text, Matcher matcher,
-                              const std::vector<std::string>& new_lines) {
+                              const std::vector<std::string>& new_lines, Bom bom) {
   if (new_lines.empty()) return std::string(text);
   const std::string_view eol = line_end_for(text);
-  // A text that holds nothing but a byte order mark has no line the new ones could follow.
-  const bool empty = skip_bom(text).empty();
+  // A text that holds nothing but a skipped byte order mark has no line the new ones could
+  // follow; where the mark belongs to the first line, the new ones go after that line, or the
+  // first of them would begin with the mark and set nothing.
+  const bool empty = (bom == Bom::skip ? skip_bom(text) : text).empty();
   // The new lines go before the line after the last accepted one; after the last line of the
   // text, which then gets a line end of its own when it lacks one, when that is the last
   // accepted line or there is none.
   std::size_t at = text.size();
   std::string_view last_end;
   if (!empty) {
-    each_piece(text, [&](Piece piece) {
-      if (matcher(piece.body)) at = offset_in(text, piece.end) + piece.end.size();
-      last_end = piece.end;
-    });
+    each_piece(
+        text,
+        [&](Piece piece) {
+          if (matcher(piece.body)) at = offset_in(text, piece.end) + piece.end.size();
+          last_end = piece.end;
+        },
+        bom);
   }
   std::string closing;
   if (!empty && at == text.size()) {
@@ -263,13 +278,13 @@ std::string insert_after_last(std::string_view text, Matcher matcher,
 }
 
 std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
-                        LineFor line_for) {
+                        LineFor line_for, Bom bom) {
   std::vector<std::string> lines;
   for (const auto& [slot, value] : missing) {
     if (!core::find_slot(slot)) continue;
     if (auto line = line_for(slot, value)) lines.push_back(std::move(*line));
   }
-  return insert_after_last(text, matcher, lines);
+  return insert_after_last(text, matcher, lines, bom);
 }
 
 }  // namespace tintra::format::base

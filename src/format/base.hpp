@@ -36,9 +36,14 @@ using Matcher = std::optional<LineMatch> (*)(std::string_view line);
 // (slot name, value) pairs in slot order: the slots a configuration lacks.
 using Missing = std::vector<std::pair<std::string, std::string>>;
 
-// The UTF-8 byte order mark. Some editors open a file with it; no reader sees it as part of the
-// first line, and every rewrite keeps it where it stood.
+// The UTF-8 byte order mark. Some editors open a file with it; every rewrite keeps it where it
+// stood.
 inline constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+// How a format reads a byte order mark that opens its text. Ghostty and Alacritty (a TOML
+// reader) skip it, so it is part of no line. kitty does not: to kitty the mark is the first
+// character of the first line, which then sets nothing and includes nothing.
+enum class Bom { skip, first_line };
 
 // The text after its byte order mark, or the whole text when it has none.
 std::string_view skip_bom(std::string_view text);
@@ -52,16 +57,17 @@ struct Piece {
 
 // The lines of a text walked as they are asked for, so that a large text is never held again as a
 // list of its lines. Every reader of configuration text takes its lines from here: the text is
-// split at line feeds after a leading byte order mark, one carriage return before each line feed
-// is part of the line end, and the empty piece after a final line feed is not a line, so the
-// empty text is one empty line.
+// split at line feeds after a leading byte order mark (or from its start, the mark then in the
+// first line, with `Bom::first_line`), one carriage return before each line feed is part of the
+// line end, and the empty piece after a final line feed is not a line, so the empty text is one
+// empty line.
 class Pieces {
  public:
-  explicit Pieces(std::string_view text) : text_(text) {}
+  explicit Pieces(std::string_view text, Bom bom = Bom::skip) : text_(text), bom_(bom) {}
 
   class iterator {
    public:
-    explicit iterator(std::string_view text);
+    iterator(std::string_view text, Bom bom);
     const Piece& operator*() const { return piece_; }
     iterator& operator++();
     bool operator==(std::default_sentinel_t) const { return at_ == std::string_view::npos; }
@@ -74,17 +80,18 @@ class Pieces {
     Piece piece_;
   };
 
-  iterator begin() const { return iterator(text_); }
+  iterator begin() const { return iterator(text_, bom_); }
   std::default_sentinel_t end() const { return {}; }
 
  private:
   std::string_view text_;
+  Bom bom_;
 };
 
 // The bodies of `Pieces` alone.
 class Bodies {
  public:
-  explicit Bodies(std::string_view text) : pieces_(text) {}
+  explicit Bodies(std::string_view text, Bom bom = Bom::skip) : pieces_(text, bom) {}
 
   class iterator {
    public:
@@ -145,15 +152,17 @@ bool format_is_hex(std::string_view text);
 std::string format_normalize_hex(std::string_view text);
 
 // Every colour the matched lines set, normalised, keys as the matcher gives them; the last line
-// for a key wins.
-core::SlotMap read_flat(std::string_view text, Matcher matcher);
+// for a key wins. `bom` is the format's reading of a leading byte order mark, here and below.
+core::SlotMap read_flat(std::string_view text, Matcher matcher, Bom bom = Bom::skip);
 
 // The text with each matched line's value replaced by its slot's value; lines whose key is no
 // slot name are left alone, as is every byte outside the replaced values.
-std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher);
+std::string write_flat(std::string_view text, const core::Slots& slots, Matcher matcher,
+                       Bom bom = Bom::skip);
 
 // The same for the slots `values` names only: every other line keeps its bytes.
-std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher);
+std::string write_flat_some(std::string_view text, const core::SlotMap& values, Matcher matcher,
+                            Bom bom = Bom::skip);
 
 // The line with bytes [start, end) replaced by `value`; offsets are clamped to the line and
 // widened to whole characters.
@@ -163,7 +172,7 @@ std::string splice_line(std::string_view line, std::size_t start, std::size_t en
 // The text with `new_lines` inserted after the last line the matcher accepts, or at its end.
 // Existing lines keep their bytes; new lines take the text's line end (`line_end_for`).
 std::string insert_after_last(std::string_view text, Matcher matcher,
-                              const std::vector<std::string>& new_lines);
+                              const std::vector<std::string>& new_lines, Bom bom = Bom::skip);
 
 // The line a flat format writes for one missing slot, or nothing when it has no key for it.
 using LineFor = std::optional<std::string> (*)(std::string_view slot, std::string_view value);
@@ -171,6 +180,6 @@ using LineFor = std::optional<std::string> (*)(std::string_view slot, std::strin
 // The text with the line of each missing slot inserted by `insert_after_last`; names that are no
 // slot names get no line.
 std::string insert_flat(std::string_view text, Matcher matcher, const Missing& missing,
-                        LineFor line_for);
+                        LineFor line_for, Bom bom = Bom::skip);
 
 }  // namespace tintra::format::base

@@ -22,11 +22,19 @@ std::optional<std::size_t> after_equals(std::string_view line, std::size_t at) {
   return base::skip_space(line, at + 1);
 }
 
+// Whether a value in double quotes may stand in a colour line.
+enum class Quotes { allowed, refused };
+
 // Ghostty takes the quotes off a value that is wholly in double quotes before it reads it: the
-// position inside an opening quote at `at`, else `at` itself, and whether it was quoted.
-std::pair<std::size_t, bool> open_quote(std::string_view line, std::size_t at) {
-  if (at < line.size() && line[at] == '"') return {base::skip_space(line, at + 1), true};
-  return {at, false};
+// position inside an opening quote at `at`, else `at` itself, and whether it was quoted; nothing
+// when quotes are refused and there is one.
+std::optional<std::pair<std::size_t, bool>> open_quote(std::string_view line, std::size_t at,
+                                                       Quotes quotes) {
+  if (at < line.size() && line[at] == '"') {
+    if (quotes == Quotes::refused) return std::nullopt;
+    return std::pair{base::skip_space(line, at + 1), true};
+  }
+  return std::pair{at, false};
 }
 
 // A quoted value ends with its closing quote and the line with it: anything else after the colour
@@ -38,13 +46,15 @@ bool closes(std::string_view line, std::size_t end, bool quoted) {
   return end < line.size() && line[end] == '"' && base::skip_space(line, end + 1) == line.size();
 }
 
-std::optional<base::LineMatch> match_palette(std::string_view line, std::size_t at) {
+std::optional<base::LineMatch> match_palette(std::string_view line, std::size_t at, Quotes quotes) {
   constexpr std::string_view word = "palette";
   if (line.size() <= at + word.size()) return std::nullopt;
   if (!core::text::ascii_iequal(line.substr(at, word.size()), word)) return std::nullopt;
   const auto equals = after_equals(line, at + word.size());
   if (!equals) return std::nullopt;
-  const auto [digits, quoted] = open_quote(line, *equals);
+  const auto opened = open_quote(line, *equals, quotes);
+  if (!opened) return std::nullopt;
+  const auto [digits, quoted] = *opened;
   std::size_t end = digits;
   while (end < line.size() && core::text::is_ascii_digit(line[end]))
     ++end;
@@ -66,17 +76,17 @@ std::optional<std::string> line_for(std::string_view slot, std::string_view valu
   return std::string(slot) + " = " + std::string(value);
 }
 
-}  // namespace
-
-std::optional<base::LineMatch> match_line(std::string_view line) {
+std::optional<base::LineMatch> match(std::string_view line, Quotes quotes) {
   const std::size_t at = base::skip_space(line, 0);
-  if (auto palette = match_palette(line, at)) return palette;
+  if (auto palette = match_palette(line, at, quotes)) return palette;
   for (const auto key : NAMED_KEYS) {
     const std::string_view written = line.substr(at, key.size());
     if (!core::text::ascii_iequal(written, key)) continue;
     const auto equals = after_equals(line, at + key.size());
     if (!equals) continue;
-    const auto [value_at, quoted] = open_quote(line, *equals);
+    const auto opened = open_quote(line, *equals, quotes);
+    if (!opened) continue;
+    const auto [value_at, quoted] = *opened;
     // The key stays as written: another spelling is read but names no slot.
     const auto value = base::hex_val(line, value_at);
     if (value && closes(line, value->end, quoted)) {
@@ -86,8 +96,37 @@ std::optional<base::LineMatch> match_line(std::string_view line) {
   return std::nullopt;
 }
 
+std::optional<base::LineMatch> match_bare(std::string_view line) {
+  return match(line, Quotes::refused);
+}
+
+// A TOML table header such as "[colors.primary]": no Ghostty line opens with "[".
+bool opens_table(std::string_view line) {
+  const std::size_t at = base::skip_space(line, 0);
+  return at < line.size() && line[at] == '[';
+}
+
+}  // namespace
+
+std::optional<base::LineMatch> match_line(std::string_view line) {
+  return match(line, Quotes::allowed);
+}
+
 core::SlotMap read_text(std::string_view text) {
   return base::read_flat(text, match_line);
+}
+
+core::SlotMap read_unlike_toml(std::string_view text) {
+  std::size_t table = text.size();
+  for (const base::Piece& piece : base::Pieces(text)) {
+    if (!opens_table(piece.body)) continue;
+    table = static_cast<std::size_t>(piece.body.data() - text.data());
+    break;
+  }
+  core::SlotMap colours = base::read_flat(text.substr(0, table), match_line);
+  for (auto& [key, value] : base::read_flat(text.substr(table), match_bare))
+    colours.insert_or_assign(key, std::move(value));
+  return colours;
 }
 
 std::string write_text(std::string_view text, const core::Slots& slots) {

@@ -18,6 +18,11 @@ std::optional<base::LineMatch> match_line(std::string_view line);
 // Every colour the text sets; a later line wins.
 core::SlotMap read_text(std::string_view text);
 
+// The colours of `read_text` that speak for Ghostty when the format of a file is guessed. No
+// Ghostty line is a TOML table header, and a quoted value under one is how Alacritty writes its
+// colours: from the first header on, only values without quotes are taken.
+core::SlotMap read_unlike_toml(std::string_view text);
+
 // The text with each colour line's value replaced; unchanged text comes back byte for byte.
 std::string write_text(std::string_view text, const core::Slots& slots);
 

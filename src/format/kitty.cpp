@@ -80,19 +80,19 @@ std::optional<base::LineMatch> match_line(std::string_view line) {
 }
 
 core::SlotMap read_text(std::string_view text) {
-  return base::read_flat(text, match_line);
+  return base::read_flat(text, match_line, BOM_READING);
 }
 
 std::string write_text(std::string_view text, const core::Slots& slots) {
-  return base::write_flat(text, slots, match_line);
+  return base::write_flat(text, slots, match_line, BOM_READING);
 }
 
 std::string write_some(std::string_view text, const core::SlotMap& values) {
-  return base::write_flat_some(text, values, match_line);
+  return base::write_flat_some(text, values, match_line, BOM_READING);
 }
 
 std::string insert_text(std::string_view text, const base::Missing& missing) {
-  return base::insert_flat(text, match_line, missing, line_for);
+  return base::insert_flat(text, match_line, missing, line_for, BOM_READING);
 }
 
 }  // namespace tintra::format::kitty

@@ -11,6 +11,10 @@
 // keys, each followed by an optional "=" and a colour. kitty has no key for cursor-text.
 namespace tintra::format::kitty {
 
+// kitty reads a byte order mark that opens a file as the first character of its first line, which
+// is then no option: every reader of kitty's lines (colours and includes alike) takes them so.
+inline constexpr base::Bom BOM_READING = base::Bom::first_line;
+
 // The slot a kitty colour line sets, and where its value sits in the line.
 std::optional<base::LineMatch> match_line(std::string_view line);
 

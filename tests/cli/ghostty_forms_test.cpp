@@ -179,5 +179,58 @@ TEST_F(GhosttyForms, TheChainsLastThemeLineLiesUnderAllOfIt) {
   }
 }
 
+// A shipped theme that cannot be copied into the user's themes directory is read where it lies,
+// and each command says once why it was not copied: a file stands where the directory should be,
+// or the directory is one the fence refuses. No push writes into the shipped file.
+TEST_F(GhosttyForms, AShippedThemeThatCannotBeCopiedIsReadInPlace) {
+  const std::string shipped = "resources/themes/Night";
+  const std::string night = "background = #111111\nforeground = #999999\n";
+  write({{GHOSTTY, "theme = Night\n"}, {shipped, night}, {DIR + "themes", "in the way\n"}});
+  const auto once = [](const std::string& err, const std::string& line) {
+    return err.find(line) != std::string::npos && err.find(line) == err.rfind(line);
+  };
+  struct Case {
+    const char* label;
+    std::string reason;
+    std::string theme;
+  } cases[] = {
+      {"a file in the way", path(DIR + "themes") + ": File exists", "night"},
+      {"a fenced directory", "refusing to write system path: " + path(DIR + "themes"), "fenced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.theme == "fenced") {
+      std::filesystem::remove(sandbox.dir() / (DIR + "themes"));
+      std::filesystem::create_directory(sandbox.dir() / (DIR + "themes"));
+      sandbox.fence(path(DIR + "themes"));
+    }
+    const std::string line = fmt::format("tintra: cannot copy {} to {}: {} - reading it in place\n",
+                                         path(shipped), path(NIGHT), c.reason);
+    const RunResult shown = dump();
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              fmt::format("# ghostty {}\nbackground=#111111\nforeground=#999999\n", path(shipped)));
+    EXPECT_EQ(shown.err, line);
+
+    const RunResult imported = sandbox.run({"import", c.theme});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(once(imported.err, line)) << imported.err;
+    const RunResult theme = sandbox.run({"show", c.theme, "--dump"});
+    EXPECT_NE(theme.out.find("\nbackground=#111111\nforeground=#999999\n"), std::string::npos)
+        << theme.out;
+
+    const RunResult in_place =
+        sandbox.run({"use", "dusk", "--to", "ghostty", "--ghostty-in-place", "--no-reload"});
+    EXPECT_EQ(in_place.status, 1);
+    EXPECT_TRUE(once(in_place.err, "tintra: ghostty: " + path(shipped) +
+                                       " is a theme that ghostty ships and is not written\n"))
+        << in_place.err;
+    EXPECT_TRUE(once(in_place.err, line)) << in_place.err;
+    EXPECT_EQ(sandbox.run({"use", "dusk", "--to", "ghostty", "--no-reload"}).status, 1);
+    EXPECT_EQ(read(shipped), night);
+    EXPECT_EQ(read(GHOSTTY), "theme = Night\n");
+  }
+}
+
 }  // namespace
 }  // namespace tintra::testing

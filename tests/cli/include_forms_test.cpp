@@ -123,6 +123,83 @@ TEST_F(Pushing, KittyGlobincludeLinesKittyDoesNotFollowAreNotWritten) {
   }
 }
 
+// When a globinclude that kitty refuses was the only way to the colours, each command that finds
+// none says why next to its failure: in auto mode, with --format kitty and with --config alike.
+TEST_F(Pushing, ARefusedGlobincludeIsNamedWhenItHidesTheOnlyColours) {
+  BinaryRun run;
+  add_dusk(run);
+  run.dir().write(KITTY, "globinclude ~/themes/*.conf\n");
+  run.dir().write("home/themes/dark.conf", "background #000000\n");
+  const std::string kitty = path(run, KITTY);
+  const std::string none =
+      "tintra: found no terminal config with colours; pass --format with one of ghostty, kitty, "
+      "alacritty\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string failure;
+  } cases[] = {
+      {{"show"}, none},
+      {{"show", "--format", "kitty", "--dump"}, "tintra: no kitty config with colours found\n"},
+      {{"show", "--config", kitty}, "tintra: no colours found in " + kitty + "\n"},
+      {{"import", "mine"}, none},
+      {{"use", "dusk", "--no-reload"}, none},
+      {{"use", "dusk", "--format", "kitty", "--no-reload"},
+       "tintra: kitty: no kitty config with colours found\n"},
+  };
+  const std::string why = "tintra: kitty: " + kitty +
+                          " has a globinclude line with an absolute pattern, which kitty does not "
+                          "follow\n";
+  for (const Case& c : cases) {
+    const RunResult r = run.run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << "\n" << r.err;
+    const std::size_t failure = r.err.find(c.failure);
+    EXPECT_NE(failure, std::string::npos) << c.args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.find(why), failure + c.failure.size()) << c.args[0] << "\n" << r.err;
+  }
+  EXPECT_EQ(read_file(run.dir() / "home/themes/dark.conf"), "background #000000\n");
+}
+
+// kitty takes a byte order mark that opens kitty.conf for the first character of its first line,
+// which is then no option: an include there is not followed and a colour there is not set, by
+// show and use alike. The mark survives the push.
+TEST_F(Pushing, AKittyFileOpeningWithAByteOrderMarkIsReadAsKittyReadsIt) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string included = "color1 #111111\nbackground #222222\n";
+  struct Case {
+    std::string main;
+    std::string after;
+  } cases[] = {
+      {bom + "include colors.conf\nbackground #000000\n",
+       bom + "include colors.conf\nbackground #0c0c10\n"},
+      {bom + "color1 #111111\nbackground #000000\n", bom + "color1 #111111\nbackground #0c0c10\n"},
+  };
+  for (const Case& c : cases) {
+    BinaryRun run;
+    add_dusk(run);
+    run.dir().write(KITTY, c.main);
+    run.dir().write(KITTY_DIR + "colors.conf", included);
+    const std::string kitty = path(run, KITTY);
+    RunResult r = run.run({"show", "--format", "kitty", "--dump"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "# kitty " + kitty + "\nbackground=#000000\n") << c.main;
+    r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(run.dir() / KITTY), c.after);
+    EXPECT_EQ(read_file(run.dir() / (KITTY_DIR + "colors.conf")), included);
+    EXPECT_NE(r.err.find("tintra: kitty: pushed to " + kitty + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("colors.conf"), std::string::npos) << r.err;
+  }
+  // With nothing after the include, kitty's configuration sets no colour at all.
+  BinaryRun run;
+  add_dusk(run);
+  run.dir().write(KITTY, bom + "include colors.conf\n");
+  run.dir().write(KITTY_DIR + "colors.conf", included);
+  const RunResult r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tintra: kitty: no kitty config with colours found\n");
+  EXPECT_EQ(read_file(run.dir() / (KITTY_DIR + "colors.conf")), included);
+}
+
 // Each configuration imports colors.toml in its own way, or only seems to; tomllib says which.
 TEST_F(Pushing, AlacrittyImportsAreFollowedAsTomlReadsThem) {
   const std::string colours = "[colors.normal]\nred = \"#111111\"\n";

@@ -65,26 +65,30 @@ TEST(Format, WriteSomeChangesOnlyTheSlotsNamed) {
   }
 }
 
-// A byte order mark before the first line hides nothing from any format's reader, writer or
-// inserter, and every rewrite keeps it: an Alacritty file that opens with a header gets its
-// missing keys in that table, not in a second one.
-TEST(Format, AByteOrderMarkHidesNoLine) {
+// A byte order mark before the first line is read as each terminal reads it. Ghostty and Alacritty
+// skip it, so it hides no line from the reader, writer or inserter: an Alacritty file that opens
+// with a header gets its missing keys in that table, not in a second one. kitty takes it for the
+// first character of the first line, which then sets nothing and is never rewritten; inserted
+// lines go after it, where kitty reads them. Every rewrite keeps the mark.
+TEST(Format, AByteOrderMarkIsReadAsTheTerminalReadsIt) {
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     std::string_view format;
     std::string text;
     std::string written;
+    core::SlotMap read;
   } cases[] = {
-      {"kitty", "background #111111\n", "background #000026\n"},
-      {"ghostty", "background = #111111\n", "background = #000026\n"},
-      {"alacritty", "[colors.primary]\nbackground = '0x111111'\n",
-       "[colors.primary]\nbackground = '0x000026'\n"},
+      {"kitty", "background #111111\n", "background #111111\n", {}},
+      {"ghostty", "background = #111111\n", "background = #000026\n", {{"background", "#111111"}}},
+      {"alacritty",
+       "[colors.primary]\nbackground = '0x111111'\n",
+       "[colors.primary]\nbackground = '0x000026'\n",
+       {{"background", "#111111"}}},
   };
   const auto slots = distinct_slots();
   for (const Case& c : cases) {
     const Format& format = by_name(c.format);
-    EXPECT_EQ(format.read_text(bom + c.text), (core::SlotMap{{"background", "#111111"}}))
-        << c.format;
+    EXPECT_EQ(format.read_text(bom + c.text), c.read) << c.format;
     EXPECT_EQ(format.write_text(bom + c.text, slots), bom + c.written) << c.format;
     const std::string completed = insert_missing(c.format, bom + c.text, slots);
     EXPECT_TRUE(completed.starts_with(bom + c.text)) << completed;
@@ -94,6 +98,8 @@ TEST(Format, AByteOrderMarkHidesNoLine) {
   EXPECT_EQ(insert_missing("alacritty", bom + "[colors.primary]\nbackground = \"#111111\"\n", slots)
                 .find("[colors.primary]", bom.size() + 1),
             std::string::npos);
+  // A kitty file that holds nothing but the mark is one line: what is inserted follows it.
+  EXPECT_EQ(insert_missing("kitty", bom, slots).substr(0, bom.size() + 8), bom + "\ncolor0 ");
 }
 
 TEST(Format, FormatWordsAndTheirList) {

@@ -40,6 +40,15 @@ TEST(Ghostty, MatchLine) {
   testing::expect_line_cases(match_line, read_text, cases);
 }
 
+// What speaks for Ghostty when a file's format is guessed: from the first TOML table header on,
+// only values without quotes.
+TEST(Ghostty, ReadUnlikeToml) {
+  EXPECT_EQ(read_unlike_toml("background = \"#000000\"\n  [colors.primary]\nforeground = "
+                             "\"#ffffff\"\npalette = \"1=#ff0000\"\ncursor-color = #FF0000\n"),
+            (core::SlotMap{{"background", "#000000"}, {"cursor-color", "#ff0000"}}));
+  EXPECT_EQ(read_unlike_toml("[colors.primary]\nbackground = \"#000000\"\n"), core::SlotMap{});
+}
+
 TEST(Ghostty, WriteText) {
   auto slots = core::Slots::grey();
   slots.set("palette-5", "#abcdef");

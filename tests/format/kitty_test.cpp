@@ -50,6 +50,22 @@ TEST(Kitty, WriteText) {
     EXPECT_EQ(write_text(c.text, slots), c.expected) << c.text;
 }
 
+// kitty takes a leading byte order mark for the first character of the first line, which is then
+// no option (its loader ignores the line as invalid); the lines after it are read as ever.
+TEST(Kitty, AByteOrderMarkSpoilsTheFirstLineOnly) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "color1 #111111\ncolor2 #222222\n";
+  EXPECT_EQ(read_text(text), (core::SlotMap{{"palette-2", "#222222"}}));
+  auto slots = core::Slots::grey();
+  slots.set("palette-1", "#abcdef");
+  slots.set("palette-2", "#fedcba");
+  EXPECT_EQ(write_text(text, slots),
+            "\xEF\xBB\xBF"
+            "color1 #111111\ncolor2 #fedcba\n");
+  EXPECT_EQ(insert_text(text, {{"palette-1", "#abcdef"}}), text + "color1 #abcdef\n");
+}
+
 TEST(Kitty, InsertText) {
   const base::Missing missing = {{"palette-3", "#333333"},
                                  {"cursor-color", "#444444"},

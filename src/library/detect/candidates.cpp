@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/text.hpp"
+#include "format/ghostty.hpp"
 #include "library/backend.hpp"
 #include "library/detect/file_cache.hpp"
 #include "library/detect/ghostty_theme.hpp"
@@ -36,6 +37,20 @@ using tintra::format::is_format_word;
 
 bool holds(const StubOps& ops, std::string_view format, std::string_view path) {
   return !read_colours(ops, format, path).empty();
+}
+
+// How many keys speak for the format in the file when its format is guessed: every key its reader
+// finds, also one that is no slot name (a kitty color16 line). Ghostty's reader also takes a value
+// in double quotes, as TOML writes every colour; under a TOML table header such a line is
+// Alacritty's, and counting it for Ghostty too would make a tie of a plain Alacritty file.
+std::size_t evidence(const StubOps& ops, std::string_view format, std::string_view path) {
+  if (format != "ghostty") return read_colours(ops, format, path).size();
+  if (ops.files != nullptr) {
+    const std::string* bytes = ops.files->bytes(path);
+    return bytes ? tintra::format::ghostty::read_unlike_toml(*bytes).size() : 0;
+  }
+  const auto bytes = backend::read_file(path);
+  return bytes ? tintra::format::ghostty::read_unlike_toml(*bytes).size() : 0;
 }
 
 // The files a configuration includes, on the bytes `ops.files` keeps when set.
@@ -156,8 +171,7 @@ std::optional<std::string> infer_format(const StubOps& ops, std::string_view pat
   std::size_t best_count = 0;
   bool tie = false;
   for (const std::string_view format : FORMAT_NAMES) {
-    // Every key counts, also those that are no slot names (a kitty color16 line).
-    const std::size_t count = read_colours(ops, format, path).size();
+    const std::size_t count = evidence(ops, format, path);
     if (count > best_count) {
       best = std::string(format);
       best_count = count;

@@ -65,7 +65,8 @@ template <format::FormatStub B>
 std::vector<std::string> candidate_paths(std::string_view format, const EnvLookup& env);
 
 // The format of a file: by its name ("config", "kitty.conf", …, any letter case), else the
-// format whose reader finds strictly the most keys in it; none on a tie or when nothing is found.
+// format whose reader finds strictly the most keys in it (for Ghostty, no quoted value under a
+// TOML table header: that is Alacritty's); none on a tie or when nothing is found.
 template <format::FormatStub B>
 std::optional<std::string> infer_format(std::string_view path);
 

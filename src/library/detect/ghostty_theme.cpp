@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
@@ -58,12 +60,30 @@ bool usable_theme(std::string_view theme) {
   return !theme.empty() && theme.find_first_of("\n\r\"#'") == std::string_view::npos;
 }
 
-// The shipped theme copied into the user's themes directory, or nothing when that fails.
-std::optional<std::string> take_shipped(const std::string& shipped, const std::string& user_dir,
-                                        const std::string& user_copy) {
-  if (!backend::create_dirs(user_dir)) return std::nullopt;
-  if (!backend::copy_file(shipped, user_copy)) return std::nullopt;
-  return user_copy;
+ShippedThemeReports* live_reports = nullptr;
+
+// The shipped theme copied into the user's themes directory, or, when that fails, the shipped
+// file itself: its colours are what Ghostty shows all the same, only the copy is missing.
+std::string take_shipped(const std::string& shipped, const std::string& user_dir,
+                         const std::string& user_copy) {
+  std::string reason;
+  if (auto made = backend::create_dirs(user_dir); !made) {
+    reason = backend::write_failure(user_dir, made.error());
+  } else if (auto copied = backend::copy_file(shipped, user_copy); !copied) {
+    reason = copied.error().message;
+  } else {
+    return user_copy;
+  }
+  if (live_reports != nullptr) {
+    live_reports->report(
+        fmt::format("cannot copy {} to {}: {} - reading it in place", shipped, user_copy, reason));
+  }
+  return shipped;
+}
+
+// Ghostty's directory of the themes it ships.
+std::string shipped_dir(const EnvLookup& env) {
+  return join(ghostty_resources_dir(env), "themes");
 }
 
 std::optional<std::string> resolve_name(const std::string& name, const EnvLookup& env) {
@@ -75,7 +95,7 @@ std::optional<std::string> resolve_name(const std::string& name, const EnvLookup
   const std::string user_dir = ghostty_themes_dir(env);
   std::string user_copy = join(user_dir, name);
   if (backend::is_regular_file(user_copy)) return user_copy;
-  const std::string shipped = join(join(ghostty_resources_dir(env), "themes"), name);
+  const std::string shipped = join(shipped_dir(env), name);
   if (!backend::is_regular_file(shipped)) return std::nullopt;
   return take_shipped(shipped, user_dir, user_copy);
 }
@@ -238,6 +258,32 @@ std::optional<std::string> ghostty_theme_file_named(const std::vector<std::strin
     if (auto file = resolve_name(name, env)) return file;
   }
   return std::nullopt;
+}
+
+bool is_shipped_theme(std::string_view path, const EnvLookup& env) {
+  const auto dir = parent(path);
+  if (!dir) return false;
+  const std::string shipped = chain_identity(shipped_dir(env));
+  // A resources directory set to the user's own Ghostty directory ships nothing of Ghostty's.
+  return chain_identity(*dir) == shipped && shipped != chain_identity(ghostty_themes_dir(env));
+}
+
+ShippedThemeReports::ShippedThemeReports() : outer_(live_reports) {
+  live_reports = this;
+}
+
+ShippedThemeReports::~ShippedThemeReports() {
+  live_reports = outer_;
+}
+
+std::vector<std::string> ShippedThemeReports::take() {
+  return std::exchange(fresh_, {});
+}
+
+void ShippedThemeReports::report(std::string line) {
+  if (std::ranges::find(seen_, line) != seen_.end()) return;
+  seen_.push_back(line);
+  fresh_.push_back(std::move(line));
 }
 
 std::expected<PointerStatus, FsError> ensure_theme_pointer(std::string_view config,

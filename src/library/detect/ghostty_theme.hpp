@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "library/detect/includes.hpp"
 #include "library/backend.hpp"
+#include "library/detect/includes.hpp"
 #include "library/env.hpp"
 #include "library/format.hpp"
 
@@ -77,12 +77,42 @@ std::vector<std::string> split_theme_value(std::string_view value);
 
 // The theme file the first resolvable name leads to: an absolute path, the user's copy, or a
 // shipped theme, which is then copied into the user's themes directory with its permission bits.
-// Names holding "/" (unless absolute) and ".." never resolve.
+// A shipped theme that cannot be copied there is read where it lies, and a `ShippedThemeReports`
+// is told why. Names holding "/" (unless absolute) and ".." never resolve.
 std::optional<std::string> ghostty_theme_file(std::string_view config, const EnvLookup& env);
 
 // The same for names already read from a theme line.
 std::optional<std::string> ghostty_theme_file_named(const std::vector<std::string>& names,
                                                     const EnvLookup& env);
+
+// True for a theme file in the directory of the themes Ghostty ships: one read where it lies
+// because it could not be copied, which is never written.
+bool is_shipped_theme(std::string_view path, const EnvLookup& env);
+
+// While one lives (the command line holds one for each command), every shipped theme that cannot
+// be copied into the user's themes directory is reported to it as "cannot copy {shipped} to
+// {copy}: {reason} - reading it in place", each line once; nothing here prints. Without one the
+// reports are dropped.
+class ShippedThemeReports {
+ public:
+  ShippedThemeReports();
+  ~ShippedThemeReports();
+  ShippedThemeReports(const ShippedThemeReports&) = delete;
+  ShippedThemeReports& operator=(const ShippedThemeReports&) = delete;
+
+  // The lines reported since the last call, in the order they came; one reported before is not
+  // given again.
+  std::vector<std::string> take();
+
+  // Keeps the line for `take` unless it was reported before; called by the resolution of theme
+  // names.
+  void report(std::string line);
+
+ private:
+  ShippedThemeReports* outer_;
+  std::vector<std::string> seen_;
+  std::vector<std::string> fresh_;
+};
 
 // Makes the file's last theme line name the theme, rewriting its value in place (quotes, spacing,
 // comment and line end kept) or appending a line (with CRLF in a CRLF file). Refuses a system path

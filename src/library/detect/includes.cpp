@@ -10,6 +10,7 @@
 
 #include "core/text.hpp"
 #include "format/alacritty.hpp"
+#include "format/kitty.hpp"
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 
@@ -32,6 +33,12 @@ constexpr bool is_quote(char c) {
 
 // A file's lines as every reader of configuration text takes them.
 using Lines = tintra::format::base::Bodies;
+
+// A kitty file's lines as kitty takes them: a leading byte order mark stays in the first line,
+// which then is no directive.
+struct KittyLines : Lines {
+  explicit KittyLines(std::string_view bytes) : Lines(bytes, tintra::format::kitty::BOM_READING) {}
+};
 
 // A directive's path: "~" expanded, then taken under the including file's directory.
 std::string resolve(std::string_view dir, std::string_view written, const EnvLookup& env) {
@@ -299,7 +306,7 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
                                            const EnvLookup& env) {
   const std::string dir = holding_dir(path);
   std::vector<std::string> out;
-  for (const std::string_view line : Lines(bytes)) {
+  for (const std::string_view line : KittyLines(bytes)) {
     const auto directive = kitty_directive(line);
     if (!directive) continue;
     const bool glob = directive->keyword == "globinclude";
@@ -317,7 +324,7 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
 }
 
 bool kitty_has_envinclude(std::string_view bytes) {
-  for (const std::string_view line : Lines(bytes)) {
+  for (const std::string_view line : KittyLines(bytes)) {
     const auto directive = kitty_directive(line);
     if (directive && directive->keyword == "envinclude") return true;
   }
@@ -325,7 +332,7 @@ bool kitty_has_envinclude(std::string_view bytes) {
 }
 
 bool kitty_has_refused_glob(std::string_view bytes, const EnvLookup& env) {
-  for (const std::string_view line : Lines(bytes)) {
+  for (const std::string_view line : KittyLines(bytes)) {
     const auto directive = kitty_directive(line);
     if (directive && is_refused_glob(*directive, env)) return true;
   }

@@ -1,6 +1,7 @@
 #include "library/themes/push.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -163,7 +164,8 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
         const auto id = files_read.identity(path);
         one.id = id.value_or(backend::FileId{});
         one.colours = slot_colours(record, bytes);
-        one.writable = id && (path == file || !detect::is_system_path(path));
+        one.writable = id && (path == file || !detect::is_system_path(path)) &&
+                       !detect::is_shipped_theme(path, env);
         one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
         one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(bytes, env);
         std::string rewritten = record.write_text(bytes, slots);
@@ -278,6 +280,8 @@ class Push {
   PushResult result_;
   // The missing-keys question is asked at most once per push; its answer holds for every target.
   std::optional<bool> answer_;
+  // What auto mode says after its failure when no target took the push.
+  std::vector<std::string> refused_;
 };
 
 void Push::target(const std::optional<std::string>& entry) {
@@ -307,11 +311,20 @@ void Push::target(const std::optional<std::string>& entry) {
 
   if (!resolution.format || !resolution.path) {
     if (!dangling) {
-      if (auto_mode_) return;
+      // kitty's colours may lie behind a globinclude that kitty refuses: that is said with the
+      // failure, which in auto mode comes once every target is passed over.
+      std::vector<std::string> refused;
+      if (!entry || *entry == "kitty") refused = refused_glob_lines(config, true, env_);
+      if (auto_mode_) {
+        std::ranges::move(refused, std::back_inserter(refused_));
+        return;
+      }
       const std::string message = resolution.error.value_or(
           fmt::format("cannot tell which format {} is - pass --format with one of {}",
                       options_.config.value_or("?"), format_list()));
-      return fail(fmt::format("{}: {}", label, message));
+      fail(fmt::format("{}: {}", label, message));
+      std::ranges::move(refused, std::back_inserter(result_.lines));
+      return;
     }
     if (!options_.theme || options_.ghostty_in_place) {
       const char* hint = options_.theme
@@ -351,7 +364,11 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const bool holds =
       std::ranges::any_of(files, [](const ChainFile& one) { return !one.colours.empty(); });
   if (!holds) {
-    if (!auto_mode_) fail(fmt::format("{}: {}", format, no_colours_reason(file)));
+    if (auto_mode_) return;
+    fail(fmt::format("{}: {}", format, no_colours_reason(file)));
+    for (const ChainFile& one : files) {
+      if (one.refused_glob) result_.lines.push_back(refused_glob_line(one.path));
+    }
     return;
   }
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
@@ -366,6 +383,11 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     }
   }
   ChainFile& own = files.front();
+  // A shipped theme read where it lies, as its copy could not be made, is Ghostty's own file.
+  if (detect::is_shipped_theme(own.path, env_)) {
+    return fail(
+        fmt::format("{}: {} is a theme that ghostty ships and is not written", format, own.path));
+  }
   const auto written = write_changed(ops_, own, true);
   if (!written) {
     return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
@@ -392,11 +414,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
         format, from_env->path));
   }
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
-  if (refused != files.end()) {
-    result_.lines.push_back(fmt::format(
-        "{}: {} has a globinclude line with an absolute pattern, which kitty does not follow",
-        format, refused->path));
-  }
+  if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
   missing_keys(format, own, missing_slots(files));
 }
 
@@ -438,6 +456,7 @@ void Push::finish(const Reload& reload) {
   if (auto_mode_ && result_.pushed.empty() && !result_.failed) {
     fail(fmt::format("found no terminal config with colours; pass --format with one of {}",
                      format_list()));
+    std::ranges::move(refused_, std::back_inserter(result_.lines));
   }
   if (!options_.reload) return;
   // Only after every file is written, so that no terminal reads a half-pushed theme.
@@ -566,7 +585,8 @@ std::expected<ChainEdit, std::string> edit_chain(
   for (const detect::ChainText& one : files) {
     // The file that holds the colours is written even where other system files are not, as the
     // resolution vouched for it.
-    const bool writable = one.path == file || !detect::is_system_path(one.path);
+    const bool writable = (one.path == file || !detect::is_system_path(one.path)) &&
+                          !detect::is_shipped_theme(one.path, env);
     if (!writable) {
       const ChainFile held{
           .path = one.path, .colours = slot_colours(record, one.bytes), .writable = false};

@@ -199,6 +199,16 @@ TEST_F(Candidates, InferFormat) {
       {"colors.txt", "background = #000000\n", std::nullopt},
       {"colors.txt", "palette = 0=#000000\nbackground = #000000\n", "ghostty"},
       {"colors.txt", "hello\n", std::nullopt},
+      // A TOML table header is never a Ghostty line: the quoted colours under one are Alacritty's.
+      {"x/theme.toml", "[colors.primary]\nbackground = \"#000000\"\n", "alacritty"},
+      {"x/theme.toml", "[colors.primary]\nbackground = \"#000000\"\nforeground = \"#ffffff\"\n",
+       "alacritty"},
+      {"x/theme.toml", "[colors.primary]\nbackground = '#000000'\n", "alacritty"},
+      {"x/theme.toml", "[colors]\nprimary.background = \"#000000\"\n", "alacritty"},
+      {"x/theme.toml", "colors.primary.background = \"#000000\"\n", "alacritty"},
+      // Quoted values with no table are Ghostty's; bare ones count for Ghostty under a header too.
+      {"colors.txt", "background = \"#000000\"\npalette = \"1=#ff0000\"\n", "ghostty"},
+      {"colors.txt", "[x]\npalette = 0=#000000\nbackground = #000000\n", "ghostty"},
   };
   for (const auto& c : cases) {
     write(c.rel, c.text);

@@ -94,7 +94,7 @@ TEST_F(GhosttyThemeFile, ShippedThemeIsCopiedWithItsMode) {
 
 // With another user's resources directory, root's copy of a shipped set-user-ID file would be a
 // root-owned program of that user's choosing; the copy keeps its other bits only. A themes
-// directory that leads into the fence gets no copy at all.
+// directory that leads into the fence gets no copy at all: the shipped file is read in place.
 TEST_F(GhosttyThemeFile, AShippedCopyIsNeverASetIdFileOfAnotherOwnerNorInTheFence) {
   const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
   if (nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody to own the shipped theme";
@@ -110,8 +110,34 @@ TEST_F(GhosttyThemeFile, AShippedCopyIsNeverASetIdFileOfAnotherOwnerNorInTheFenc
   const testing::SystemDir system;
   std::filesystem::remove_all(path("home/ghostty/themes"));
   std::filesystem::create_directory_symlink(system.path(), path("home/ghostty/themes"));
-  EXPECT_EQ(resolve("theme = evil\n"), std::nullopt);
+  EXPECT_EQ(resolve("theme = evil\n"), shipped.string());
   EXPECT_TRUE(std::filesystem::is_empty(system.path()));
+}
+
+// A shipped theme that cannot be copied is read where it lies and never written there; the
+// reason is kept once for the command to say, however often the theme line is followed.
+TEST_F(GhosttyThemeFile, AShippedThemeThatCannotBeCopiedIsReadInPlace) {
+  const std::string shipped = dir_.write("res/themes/Night", "background = #000000\n").string();
+  dir_.write("home/ghostty/themes", "in the way\n");
+  const EnvLookup env = env_.with({{"GHOSTTY_RESOURCES_DIR", path("res")}});
+  const std::string line = "cannot copy " + shipped + " to " + path("home/ghostty/themes/Night") +
+                           ": " + path("home/ghostty/themes") +
+                           ": File exists - reading it in place";
+  {
+    ShippedThemeReports reports;
+    EXPECT_EQ(resolve("theme = Night\n"), shipped);
+    EXPECT_EQ(resolve("theme = light:Night,dark:Night\n"), shipped);
+    EXPECT_EQ(reports.take(), std::vector<std::string>{line});
+    EXPECT_EQ(resolve("theme = Night\n"), shipped);
+    EXPECT_TRUE(reports.take().empty());
+  }
+  // Without a command to tell, the theme is read all the same.
+  EXPECT_EQ(resolve("theme = Night\n"), shipped);
+  EXPECT_TRUE(is_shipped_theme(shipped, env));
+  EXPECT_FALSE(is_shipped_theme(path("home/ghostty/themes/Night"), env));
+  // Resources kept in the user's own Ghostty directory ship nothing of Ghostty's.
+  const EnvLookup own = env_.with({{"GHOSTTY_RESOURCES_DIR", path("home/ghostty")}});
+  EXPECT_FALSE(is_shipped_theme(path("home/ghostty/themes/Night"), own));
 }
 
 TEST_F(GhosttyThemeFile, NamesThatNeverResolve) {

@@ -169,25 +169,32 @@ TEST(KittyIncludes, RefusedGlobincludeLines) {
     EXPECT_EQ(kitty_has_refused_glob(c.text, env), c.expected) << c.text;
 }
 
-// A byte order mark before the first line hides no directive from any scanner.
-TEST(Includes, AByteOrderMarkHidesNoDirective) {
+// A byte order mark before the first line hides no directive from Ghostty's and Alacritty's
+// scanners, which skip it as those terminals do. kitty reads the mark as part of the first line,
+// which is then no directive: its include is not followed.
+TEST(Includes, AByteOrderMarkIsReadAsTheTerminalReadsIt) {
   TempDir dir;
   dir.write("a.conf", "");
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     IncludeReader reader;
     std::string text;
+    Paths found;
   } cases[] = {
-      {&kitty_direct_includes, "include a.conf\n"},
-      {&kitty_direct_includes, "globinclude a.*\n"},
-      {&ghostty_direct_includes, "config-file = a.conf\n"},
-      {&alacritty_direct_imports, "import = [\"a.conf\"]\n"},
-      {&alacritty_direct_imports, "[general]\nimport = [\"a.conf\"]\n"},
+      {&kitty_direct_includes, "include a.conf\n", {}},
+      {&kitty_direct_includes, "globinclude a.*\n", {}},
+      {&kitty_direct_includes, "# kitty.conf\ninclude a.conf\n", {"a.conf"}},
+      {&ghostty_direct_includes, "config-file = a.conf\n", {"a.conf"}},
+      {&alacritty_direct_imports, "import = [\"a.conf\"]\n", {"a.conf"}},
+      {&alacritty_direct_imports, "[general]\nimport = [\"a.conf\"]\n", {"a.conf"}},
   };
   for (const auto& c : cases) {
     dir.write("main", bom + c.text);
-    EXPECT_EQ(relative(dir, c.reader((dir / "main").string(), NO_HOME)), Paths{"a.conf"}) << c.text;
+    EXPECT_EQ(relative(dir, c.reader((dir / "main").string(), NO_HOME)), c.found) << c.text;
   }
+  // Nor is a globinclude on that line one that kitty refuses.
+  EXPECT_FALSE(kitty_has_refused_glob(bom + "globinclude /x/*.conf\n", NO_HOME));
+  EXPECT_FALSE(kitty_has_envinclude(bom + "envinclude KITTY_COLORS\n"));
 }
 
 TEST(KittyIncludes, RepeatedDoubleStarsWalkEachDirectoryOnce) {

@@ -462,6 +462,27 @@ TEST_F(PushTest, ADirectEditWritesTheGhosttyThemeFileThatTheChainShows) {
   EXPECT_EQ(read(ghostty()), "config-file = inc\n");
 }
 
+// A shipped theme that could not be copied into the user's themes directory is read where it
+// lies: a direct edit of a colour it sets leaves Ghostty's own file alone and says so.
+TEST_F(PushTest, ADirectEditNeverWritesAShippedThemeReadInPlace) {
+  const std::string shipped = write((home.dir / "resources/themes/Night").string(),
+                                    "background = #111111\nforeground = #999999\n");
+  write(ghostty(), "theme = Night\n");
+  write(home.config() + "/ghostty/themes", "in the way\n");
+  const core::SlotMap opened = {{"background", "#111111"}, {"foreground", "#999999"}};
+  core::SlotMap edited = opened;
+  edited["background"] = "#abcdef";
+  const auto saved = edit_chain(push_ops_of<backend::RealBackend>(), "ghostty", shipped, ghostty(),
+                                edited, opened, {}, home.lookup(vars));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(saved->written.empty());
+  EXPECT_EQ(saved->notes, Lines{"ghostty: " + shipped +
+                                " is a system path and is not written; it still sets background, "
+                                "foreground"});
+  EXPECT_EQ(read(shipped), "background = #111111\nforeground = #999999\n");
+  EXPECT_EQ(read(ghostty()), "theme = Night\n");
+}
+
 // The importing file's own colours override the imported ones, through general.import or the
 // older top-level import alike; both files take the push and stay TOML that reads back right.
 TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
