@@ -474,9 +474,6 @@ TEST_F(Safety, AStaleKittyPidSignalsNoOtherProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(read_file(comm), "notakitty\n");
   sandbox.set_env("KITTY_PID", std::to_string(pid));
-  // The real kill, so that a signal sent would really end the sleeper.
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty"});
   const bool alive = ::waitpid(pid, nullptr, WNOHANG) == 0;
@@ -550,8 +547,6 @@ TEST_F(Safety, AKittyPidNamingAThreadOfAnotherProgramSignalsNothing) {
   ::close(ids[0]);
   const std::string comm = told ? read_file("/proc/" + std::to_string(tid) + "/comm") : "";
   sandbox.set_env("KITTY_PID", std::to_string(tid));
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = told ? sandbox.run({"use", "dusk", "--to", "kitty"}) : RunResult{};
   // A fatal signal fixes how the program ends when it is sent: one that tintra signalled ends by
@@ -606,8 +601,6 @@ TEST_F(Safety, AnotherUsersGhosttyIsNotSignalled) {
   int error = 0;
   const bool started = ::read(exec_done[0], &error, sizeof error) == 0;
   ::close(exec_done[0]);
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = started ? sandbox.run({"use", "dusk", "--to", "ghostty"}) : RunResult{};
   ::kill(pid, SIGKILL);

@@ -1,6 +1,7 @@
 #include "library/themes/process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,42 +55,62 @@ TEST(ProcessRunner, GivesUpAtTheLimitWithoutWaitingForTheChild) {
   close(gate);
 }
 
-TEST(ProcessRunner, KillOptions) {
-  struct Case {
-    int signal;
-    const char* option;
-  } cases[] = {{10, "-USR1"}, {12, "-USR2"}, {15, "-15"}, {0, "-0"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(kill_option(c.signal), c.option) << c.signal;
-}
-
-TEST(ProcessRunner, SendSignalReachesOwnChild) {
-  const std::vector<std::string> words{"sleep", "30"};
+// A sleeper of our own; it ends within the minute even if a test loses it.
+pid_t sleeper() {
+  const std::vector<std::string> words{"sleep", "60"};
   std::vector<char*> argv{const_cast<char*>(words[0].c_str()), const_cast<char*>(words[1].c_str()),
                           nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv.data(), environ), 0);
-  EXPECT_TRUE(SystemReloader{}.send_signal(static_cast<std::uint32_t>(child), 15));
+  if (posix_spawnp(&child, "sleep", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return child;
+}
+
+// The process table, opened once.
+struct ProcTable {
+  int fd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ~ProcTable() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+TEST(ProcessRunner, SendSignalReachesTheProcessOpened) {
+  const ProcTable table;
+  ASSERT_GE(table.fd, 0);
+  const pid_t child = sleeper();
+  ASSERT_GT(child, 0);
+  const auto process = ProcessDir::open(table.fd, static_cast<std::uint32_t>(child));
+  ASSERT_TRUE(process.has_value());
+  EXPECT_EQ(process->pid(), static_cast<std::uint32_t>(child));
+  EXPECT_TRUE(SystemReloader{}.send_signal(*process, 15));
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == 15);
 }
 
-TEST(ProcessRunner, SendSignalFailsOrRefuses) {
-  // Signal 0 only checks that a process could be signalled, so nothing is disturbed even if a
-  // refusal were missing: kill would then report success for pid 0 (our process group) and
-  // for 4294967295 (read as -1, every process of the user).
-  struct Case {
-    const char* label;
-    std::uint32_t pid;
-  } cases[] = {
-      {"no such process (beyond any pid_max)", 2147483647},
-      {"process group", 0},
-      {"above the signed range", 2147483648u},
-      {"read as -1 by kill", 4294967295u},
-  };
-  for (const auto& c : cases)
-    EXPECT_FALSE(SystemReloader{}.send_signal(c.pid, 0)) << c.label;
+TEST(ProcessRunner, SendSignalFailsForAnEndedProcessOrAnEntryOfNoProcess) {
+  const ProcTable table;
+  ASSERT_GE(table.fd, 0);
+  // Signal 0 only checks that the process could be signalled, so nothing is disturbed even if a
+  // refusal were missing.
+  const pid_t child = sleeper();
+  ASSERT_GT(child, 0);
+  const auto ended = ProcessDir::open(table.fd, static_cast<std::uint32_t>(child));
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_FALSE(SystemReloader{}.send_signal(*ended, 0)) << "its pid may be another's by now";
+
+  testing::TempDir fake;
+  std::filesystem::create_directories(fake / "42");
+  const int fake_table = ::open(fake.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fake_table, 0);
+  const auto lookalike = ProcessDir::open(fake_table, 42);
+  ::close(fake_table);
+  ASSERT_TRUE(lookalike.has_value());
+  EXPECT_FALSE(SystemReloader{}.send_signal(*lookalike, 0)) << "a directory that is no process's";
+
+  for (const std::uint32_t pid : {0u, 2147483647u, 4294967295u})
+    EXPECT_FALSE(ProcessDir::open(table.fd, pid).has_value()) << pid;
 }
 
 }  // namespace
