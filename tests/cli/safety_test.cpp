@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "library/themes/file.hpp"
+#include "support/private_mounts.hpp"
 #include "support/run_binary.hpp"
 #include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
@@ -696,6 +697,38 @@ TEST_F(Safety, LinksIntoTheFenceAreRefusedForEveryFileWritten) {
     fs::remove(c.link);
     if (fs::exists(kept)) fs::rename(kept, c.link);
   }
+}
+
+// An overlay on the system's directory shows what its lower directories hold and keeps its
+// changes in its upper one: a theme written through a link into either lands there. The
+// program built for tests fences a scratch directory as it fences "/etc".
+TEST_F(Safety, LinksIntoTheLayersOfAnOverlayOnTheFenceAreRefused) {
+  const TempDir fence, layers;
+  for (const char* layer : {"lower", "upper", "work"})
+    fs::create_directories(layers / layer);
+  layers.write("lower/passwd", "root:x:0:0\n");
+  sandbox.fence(fence.str());
+  sandbox.dir().write(KITTY, large_kitty(0));
+  const std::string themes = path(THEMES.substr(0, THEMES.size() - 1));
+  const int status = in_private_mounts([&] {
+    mount_or_leave("overlay", fence.path(), "overlay", 0,
+                   fmt::format("lowerdir={},upperdir={},workdir={}", (layers / "lower").string(),
+                               (layers / "upper").string(), (layers / "work").string()));
+    fs::rename(themes, themes + ".kept");
+    for (const char* layer : {"lower", "upper"}) {
+      fs::create_directory_symlink(layers / layer, themes);
+      const RunResult r = sandbox.run({"import", "evil", "--from", "kitty"});
+      EXPECT_EQ(r.status, 1) << layer << ": " << r.err;
+      EXPECT_NE(r.err.find("refusing to write system path: " + themes), std::string::npos)
+          << layer << ": " << r.err;
+      fs::remove(themes);
+    }
+    EXPECT_EQ(read_file(fence / "passwd"), "root:x:0:0\n");
+    EXPECT_TRUE(fs::is_empty(layers / "upper"));
+    EXPECT_EQ(fs::directory_iterator(layers / "lower")->path().filename(), "passwd");
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount an overlay here (the reason is above)";
+  EXPECT_EQ(status, 0);
 }
 
 // Root running tintra with a user's GHOSTTY_RESOURCES_DIR (sudo -E) copies the shipped theme that
