@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,40 +66,48 @@ pid_t sleeper() {
   return child;
 }
 
-// The process table, opened once.
-struct ProcTable {
-  int fd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ~ProcTable() {
-    if (fd >= 0) ::close(fd);
+// A sleeper of our own and its entry in the process table, opened once.
+class SignalledSleeper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(table, 0);
+    child = sleeper();
+    ASSERT_GT(child, 0);
+    entry = ProcessDir::open(table, static_cast<std::uint32_t>(child));
+    ASSERT_TRUE(entry.has_value());
   }
+  void TearDown() override {
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ended();
+    }
+    if (table >= 0) ::close(table);
+  }
+  // How the sleeper ended, once it has.
+  int ended() {
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) child = 0;
+    return status;
+  }
+
+  int table = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  pid_t child = 0;
+  std::optional<ProcessDir> entry;
 };
 
-TEST(ProcessRunner, SendSignalReachesTheProcessOpened) {
-  const ProcTable table;
-  ASSERT_GE(table.fd, 0);
-  const pid_t child = sleeper();
-  ASSERT_GT(child, 0);
-  const auto process = ProcessDir::open(table.fd, static_cast<std::uint32_t>(child));
-  ASSERT_TRUE(process.has_value());
-  EXPECT_EQ(process->pid(), static_cast<std::uint32_t>(child));
-  EXPECT_TRUE(SystemReloader{}.send_signal(*process, 15));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == 15);
+TEST_F(SignalledSleeper, SendSignalReachesTheProcessOpened) {
+  EXPECT_EQ(entry->pid(), static_cast<std::uint32_t>(child));
+  EXPECT_TRUE(SystemReloader{}.send_signal(*entry, 15));
+  const int status = ended();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == 15) << status;
 }
 
-TEST(ProcessRunner, SendSignalFailsForAnEndedProcessOrAnEntryOfNoProcess) {
-  const ProcTable table;
-  ASSERT_GE(table.fd, 0);
+TEST_F(SignalledSleeper, SendSignalFailsForAnEndedProcessOrAnEntryOfNoProcess) {
   // Signal 0 only checks that the process could be signalled, so nothing is disturbed even if a
   // refusal were missing.
-  const pid_t child = sleeper();
-  ASSERT_GT(child, 0);
-  const auto ended = ProcessDir::open(table.fd, static_cast<std::uint32_t>(child));
   ASSERT_EQ(::kill(child, SIGKILL), 0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  ASSERT_TRUE(ended.has_value());
-  EXPECT_FALSE(SystemReloader{}.send_signal(*ended, 0)) << "its pid may be another's by now";
+  ended();
+  EXPECT_FALSE(SystemReloader{}.send_signal(*entry, 0)) << "its pid may be another's by now";
 
   testing::TempDir fake;
   std::filesystem::create_directories(fake / "42");
@@ -110,7 +119,7 @@ TEST(ProcessRunner, SendSignalFailsForAnEndedProcessOrAnEntryOfNoProcess) {
   EXPECT_FALSE(SystemReloader{}.send_signal(*lookalike, 0)) << "a directory that is no process's";
 
   for (const std::uint32_t pid : {0u, 2147483647u, 4294967295u})
-    EXPECT_FALSE(ProcessDir::open(table.fd, pid).has_value()) << pid;
+    EXPECT_FALSE(ProcessDir::open(table, pid).has_value()) << pid;
 }
 
 }  // namespace
