@@ -208,7 +208,10 @@ std::expected<void, format::FsError> create_dirs(std::string_view path);
 // ---- The fence: no file is ever written in "/etc" or below, nor a directory made there. A
 // directory is known to be "/etc" by its device and inode, compared for each component as it is
 // opened, so that a link, a bind mount or any other path that leads there is known too; a part of
-// "/etc" mounted elsewhere (a bind mount of "/etc/cron.d") is known by its mount point's.
+// "/etc" mounted elsewhere (a bind mount of "/etc/cron.d"), or another mount of a file system
+// mounted in it, is known by its mount point's, and the upper, lower and work directories of an
+// overlay on it are fenced as "/etc" is. Where the mount table cannot be read, root writes nothing
+// ("refusing to write: cannot read the mount table ({reason}) to tell where /etc is mounted").
 
 // Whether an error is the fence's refusal ("refusing to write system path: {path}"), whose
 // message names the path already.

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "library/themes/file.hpp"
+#include "support/private_mounts.hpp"
 #include "support/run_binary.hpp"
 #include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
@@ -474,9 +475,6 @@ TEST_F(Safety, AStaleKittyPidSignalsNoOtherProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(read_file(comm), "notakitty\n");
   sandbox.set_env("KITTY_PID", std::to_string(pid));
-  // The real kill, so that a signal sent would really end the sleeper.
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty"});
   const bool alive = ::waitpid(pid, nullptr, WNOHANG) == 0;
@@ -550,8 +548,6 @@ TEST_F(Safety, AKittyPidNamingAThreadOfAnotherProgramSignalsNothing) {
   ::close(ids[0]);
   const std::string comm = told ? read_file("/proc/" + std::to_string(tid) + "/comm") : "";
   sandbox.set_env("KITTY_PID", std::to_string(tid));
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = told ? sandbox.run({"use", "dusk", "--to", "kitty"}) : RunResult{};
   // A fatal signal fixes how the program ends when it is sent: one that tintra signalled ends by
@@ -606,8 +602,6 @@ TEST_F(Safety, AnotherUsersGhosttyIsNotSignalled) {
   int error = 0;
   const bool started = ::read(exec_done[0], &error, sizeof error) == 0;
   ::close(exec_done[0]);
-  fs::remove(path("bin/kill"));
-  fs::create_symlink("/bin/kill", path("bin/kill"));
 
   const RunResult r = started ? sandbox.run({"use", "dusk", "--to", "ghostty"}) : RunResult{};
   ::kill(pid, SIGKILL);
@@ -703,6 +697,38 @@ TEST_F(Safety, LinksIntoTheFenceAreRefusedForEveryFileWritten) {
     fs::remove(c.link);
     if (fs::exists(kept)) fs::rename(kept, c.link);
   }
+}
+
+// An overlay on the system's directory shows what its lower directories hold and keeps its
+// changes in its upper one: a theme written through a link into either lands there. The
+// program built for tests fences a scratch directory as it fences "/etc".
+TEST_F(Safety, LinksIntoTheLayersOfAnOverlayOnTheFenceAreRefused) {
+  const TempDir fence, layers;
+  for (const char* layer : {"lower", "upper", "work"})
+    fs::create_directories(layers / layer);
+  layers.write("lower/passwd", "root:x:0:0\n");
+  sandbox.fence(fence.str());
+  sandbox.dir().write(KITTY, large_kitty(0));
+  const std::string themes = path(THEMES.substr(0, THEMES.size() - 1));
+  const int status = in_private_mounts([&] {
+    mount_or_leave("overlay", fence.path(), "overlay", 0,
+                   fmt::format("lowerdir={},upperdir={},workdir={}", (layers / "lower").string(),
+                               (layers / "upper").string(), (layers / "work").string()));
+    fs::rename(themes, themes + ".kept");
+    for (const char* layer : {"lower", "upper"}) {
+      fs::create_directory_symlink(layers / layer, themes);
+      const RunResult r = sandbox.run({"import", "evil", "--from", "kitty"});
+      EXPECT_EQ(r.status, 1) << layer << ": " << r.err;
+      EXPECT_NE(r.err.find("refusing to write system path: " + themes), std::string::npos)
+          << layer << ": " << r.err;
+      fs::remove(themes);
+    }
+    EXPECT_EQ(read_file(fence / "passwd"), "root:x:0:0\n");
+    EXPECT_TRUE(fs::is_empty(layers / "upper"));
+    EXPECT_EQ(fs::directory_iterator(layers / "lower")->path().filename(), "passwd");
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount an overlay here (the reason is above)";
+  EXPECT_EQ(status, 0);
 }
 
 // Root running tintra with a user's GHOSTTY_RESOURCES_DIR (sudo -E) copies the shipped theme that

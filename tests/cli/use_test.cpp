@@ -90,7 +90,7 @@ TEST_F(UseCommand, KittyConfigIsRewrittenAndKittyAskedToReload) {
   EXPECT_EQ(file(STATE), "current = \"dusk\"\n");
 }
 
-TEST_F(UseCommand, KittyOfAKnownPidGetsSigusr1ThroughKill) {
+TEST_F(UseCommand, KittyOfAKnownPidGetsSigusr1) {
   sandbox.dir().write(KITTY, "background #000000\n");
   // A process whose command name is "kitty": a sleeper started under that name.
   const auto sleeper = (sandbox.dir() / "kitty").string();
@@ -107,10 +107,14 @@ TEST_F(UseCommand, KittyOfAKnownPidGetsSigusr1ThroughKill) {
     ::sched_yield();
   sandbox.set_env("KITTY_PID", std::to_string(pid));
   const RunResult r = sandbox.run({"use", "dusk"});
+  // A fatal signal fixes how the program ends when it is sent: the sleeper that tintra signalled
+  // ends by SIGUSR1 even if it is still dying now.
   ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(file("kill.args"), "-USR1 " + std::to_string(pid) + "\n");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "kitty got " << status;
+  EXPECT_FALSE(exists("kill.args")) << "signalled by the program itself, not through kill";
   EXPECT_NE(r.err.find("tintra: kitty: reloaded (config re-read, pid " + std::to_string(pid) + ")"),
             std::string::npos)
       << r.err;

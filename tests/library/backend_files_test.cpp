@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,12 +33,16 @@
 
 #include "library/backend.hpp"
 #include "support/fenced_dir.hpp"
+#include "support/private_mounts.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::backend {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::in_private_mounts;
+using testing::mount_or_leave;
+using testing::NO_MOUNTS;
 using testing::TempDir;
 
 std::vector<std::string> entries(const fs::path& dir) {
@@ -822,18 +827,17 @@ TEST(CreateFile, AFlippingLinkNeverReachesTheFence) {
   EXPECT_EQ(entries(system.path()), std::vector<std::string>{"passwd"});
 }
 
-// Every writer, reaching the fenced directory by `root` (a link to it or another mount of it):
-// refused with the path, nothing made or changed there.
-void expect_every_writer_refused(const fs::path& root, const testing::SystemDir& system) {
-  const fs::path victim = fs::path(system.path()) / "passwd";
-  const std::vector<std::string> before = entries(system.path());
-  const auto own = testing::TempDir();
-  const auto source = own.write("kitty.conf", "color0 #000000\n");
-  struct Case {
-    const char* label;
-    fs::path path;
-    std::function<std::expected<void, format::FsError>(const std::string&)> write;
-  } cases[] = {
+// One writer, and the path it writes.
+struct Writer {
+  const char* label;
+  fs::path path;
+  std::function<std::expected<void, format::FsError>(const std::string&)> write;
+};
+
+// Every writer, each at its own path in `root`, where a file "passwd" stands; a copy is taken of
+// `source`.
+std::vector<Writer> every_writer(const fs::path& root, const fs::path& source) {
+  return {
       {"atomic replace", root / "state.toml",
        [](const std::string& p) { return atomic_replace(p, "current = \"evil\"\n"); }},
       {"atomic replace of a file there", root / "passwd",
@@ -842,7 +846,7 @@ void expect_every_writer_refused(const fs::path& root, const testing::SystemDir&
        [](const std::string& p) { return rewrite_file(p, "evil::0:0\n"); }},
       {"create", root / "nologin", [](const std::string& p) { return create_file(p, ""); }},
       {"copy", root / "evil.bak",
-       [&](const std::string& p) { return copy_file(source.string(), p); }},
+       [source](const std::string& p) { return copy_file(source.string(), p); }},
       {"directory", root / "cron.d/deeper", [](const std::string& p) { return create_dirs(p); }},
       {"the directory itself", root, [](const std::string& p) { return create_dirs(p); }},
       {"rename", root / "group",
@@ -855,7 +859,16 @@ void expect_every_writer_refused(const fs::path& root, const testing::SystemDir&
        [](const std::string& p) { return append_file(p, "evil::0:0\n"); }},
       {"remove", root / "passwd", [](const std::string& p) { return remove_file(p); }},
   };
-  for (const Case& c : cases) {
+}
+
+// Every writer, reaching the fenced directory by `root` (a link to it or another mount of it):
+// refused with the path, nothing made or changed there.
+void expect_every_writer_refused(const fs::path& root, const testing::SystemDir& system) {
+  const fs::path victim = fs::path(system.path()) / "passwd";
+  const std::vector<std::string> before = entries(system.path());
+  const auto own = testing::TempDir();
+  const auto source = own.write("kitty.conf", "color0 #000000\n");
+  for (const Writer& c : every_writer(root, source)) {
     const auto written = c.write(c.path.string());
     ASSERT_FALSE(written.has_value()) << c.label << " " << c.path;
     EXPECT_EQ(written.error().message, refused(c.path)) << c.label;
@@ -915,6 +928,142 @@ TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectoryOrAPartOfIt) {
   EXPECT_EQ(create_dirs((part / "sub/deeper").string()).error().message,
             refused(part / "sub/deeper"));
   EXPECT_TRUE(fs::is_empty(system.dir() / "cron.d"));
+}
+
+// A file system mounted inside the fenced directory is written wherever else it is mounted too:
+// whole, by a directory of it, and, for one mounted whole elsewhere, by the part of it that is
+// mounted inside. The rest of that file system is no part of the fenced directory.
+TEST(Fence, EveryOtherMountOfAFileSystemMountedInsideIsRefused) {
+  const testing::SystemDir system;
+  system.dir().write("passwd", "root:x:0:0\n");
+  const fs::path inside = system.dir() / "mnt", part = system.dir() / "part";
+  TempDir dir;
+  for (const fs::path& at : {inside, part, dir / "whole", dir / "deeper", dir / "store"})
+    fs::create_directories(at);
+  const int status = in_private_mounts([&] {
+    mount_or_leave("tintra-test", inside, "tmpfs", 0, "size=64k");
+    mount_or_leave("tintra-test", dir / "store", "tmpfs", 0, "size=64k");
+    // A file to rewrite wherever the writers are turned loose.
+    for (const fs::path& at : {inside, inside / "a", inside / "a/b", dir / "store/shown"}) {
+      fs::create_directories(at);
+      std::ofstream(at / "passwd") << "root:x:0:0\n";
+    }
+    mount_or_leave(inside, dir / "whole", nullptr, MS_BIND);
+    mount_or_leave(inside / "a", dir / "deeper", nullptr, MS_BIND);
+    mount_or_leave(dir / "store/shown", part, nullptr, MS_BIND);
+
+    for (const fs::path& root :
+         {dir / "whole", dir / "whole/a/b", dir / "deeper", dir / "store/shown"}) {
+      SCOPED_TRACE(root.string());
+      expect_every_writer_refused(root, system);
+    }
+    EXPECT_EQ(entries(inside), (std::vector<std::string>{"a", "passwd"}));
+    EXPECT_EQ(entries(inside / "a/b"), std::vector<std::string>{"passwd"});
+    EXPECT_EQ(entries(part), std::vector<std::string>{"passwd"});
+    EXPECT_TRUE(atomic_replace((dir / "store/mine").string(), "mine\n").has_value());
+    EXPECT_FALSE(in_fenced_dir((dir / "store/mine").string()));
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount here (the reason is above)";
+  EXPECT_EQ(status, 0);
+}
+
+// An overlay on the fenced directory shows what its lower directories hold and keeps its changes
+// in its upper and work directories: a write into any of them lands in the fenced directory.
+TEST(Fence, TheLayersOfAnOverlayOnTheFencedDirectoryAreRefused) {
+  const testing::SystemDir system;
+  TempDir dir;
+  // A name with a comma and a blank, which the mount table escapes and the kernel reads back.
+  const fs::path lower = dir / "lower", odd = dir / "lo,w er", upper = dir / "upper",
+                 work = dir / "work";
+  // A file to rewrite in each, the upper one's shown in the overlay.
+  for (const fs::path& at : {lower, odd, upper, work}) {
+    fs::create_directories(at);
+    std::ofstream(at / "passwd") << "root:x:0:0\n";
+  }
+  const std::string layers =
+      fmt::format("lowerdir={}:{},upperdir={},workdir={}", lower.string(),
+                  (dir / "lo\\,w er").string(), upper.string(), work.string());
+  const int status = in_private_mounts([&] {
+    mount_or_leave("overlay", system.path(), "overlay", 0, layers);
+    ASSERT_EQ(testing::read_file(system.dir() / "passwd"), "root:x:0:0\n");
+    for (const fs::path& root : {lower, odd, upper, work}) {
+      SCOPED_TRACE(root.string());
+      expect_every_writer_refused(root, system);
+    }
+    EXPECT_EQ(entries(upper), std::vector<std::string>{"passwd"});
+    EXPECT_EQ(entries(lower), std::vector<std::string>{"passwd"});
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount an overlay here (the reason is above)";
+  EXPECT_EQ(status, 0);
+}
+
+// Layers named by relative paths lie wherever the mounter stood, which no table records: root
+// cannot tell where the fenced directory is written, and writes nothing.
+TEST(Fence, AnOverlayWhoseLayersCannotBeFoundStopsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root is stopped";
+  const testing::SystemDir system;
+  TempDir dir;
+  for (const char* at : {"lower", "upper", "work", "mine"})
+    fs::create_directories(dir / at);
+  const std::string why =
+      fmt::format("refusing to write: cannot tell where the overlay on {} keeps its layer lower",
+                  fs::canonical(system.path()).string());
+  const int status = in_private_mounts([&] {
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    mount_or_leave("overlay", system.path(), "overlay", 0,
+                   "lowerdir=lower,upperdir=upper,workdir=work");
+    const auto written = atomic_replace((dir / "mine/state.toml").string(), "current = \"a\"\n");
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, why);
+    EXPECT_TRUE(fs::is_empty(dir / "mine"));
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount an overlay here (the reason is above)";
+  EXPECT_EQ(status, 0);
+}
+
+// Without the mount table the fence cannot tell where else "/etc" shows: root writes nothing and
+// says why, while what is known still answers; another user, who cannot write the system's
+// directories anyway, writes as before.
+TEST(Fence, WithoutTheMountTableRootWritesNothing) {
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  const testing::SystemDir system;
+  system.dir().write("passwd", "root:x:0:0\n");
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path mine = dir / "mine";
+  dir.write("mine/passwd", "mine\n");
+  ASSERT_EQ(::chown(mine.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const auto source = dir.write("kitty.conf", "color0 #000000\n");
+  const std::string why =
+      "refusing to write: cannot read the mount table (No such file or directory) to tell where "
+      "/etc is mounted";
+  const int status = in_private_mounts([&] {
+    mount_or_leave("tintra-test", "/proc", "tmpfs", 0, "size=64k");
+    for (const Writer& c : every_writer(mine, source)) {
+      const auto written = c.write(c.path.string());
+      ASSERT_FALSE(written.has_value()) << c.label;
+      EXPECT_EQ(written.error().message, why) << c.label;
+      EXPECT_EQ(write_failure(c.path.string(), written.error()), c.path.string() + ": " + why)
+          << c.label;
+    }
+    EXPECT_EQ(entries(mine), std::vector<std::string>{"passwd"});
+    EXPECT_EQ(testing::read_file(mine / "passwd"), "mine\n");
+    EXPECT_TRUE(in_fenced_dir((system.dir() / "passwd").string()));
+    EXPECT_FALSE(in_fenced_dir((mine / "passwd").string()));
+
+    EXPECT_EQ(as_nobody([&] {
+                return atomic_replace((mine / "state.toml").string(), "current = \"a\"\n") &&
+                               create_dirs((mine / "sub/deeper").string()) &&
+                               create_file((mine / "sub/config").string(), "")
+                           ? 0
+                           : 1;
+              }),
+              0);
+    EXPECT_EQ(entries(mine), (std::vector<std::string>{"passwd", "state.toml", "sub"}));
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot hide the mount table here (the reason is above)";
+  EXPECT_EQ(status, 0);
 }
 
 // A directory's default ACL gives a new file in it its entries (and the system then ignores the

@@ -23,7 +23,9 @@ format::FsError refusal(std::string_view path);
 // The directory of a resolved path, opened one component at a time without following a link: a
 // component swapped for a link since the path was resolved fails the open (`CHANGED`, naming
 // `shown`) rather than leading somewhere else, so the directory opened is the one the resolved
-// path names. `fenced` tells whether it or an ancestor is the fenced directory.
+// path names. `fenced` tells whether it or an ancestor is the fenced directory. For root, a fence
+// that cannot be told (the mount table unreadable) fails the open with the reason: "refusing to
+// write: cannot read the mount table ({reason}) to tell where /etc is mounted".
 std::expected<OpenDir, format::FsError> open_resolved_dir(std::string dir, std::string_view shown);
 
 // The directory a file of `path` goes in, its links resolved once and opened by

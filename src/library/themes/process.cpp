@@ -2,18 +2,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <future>
-#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tintra::library::themes {
@@ -78,6 +78,55 @@ bool ended_ok(pid_t pid) {
 
 }  // namespace
 
+std::optional<std::string> read_entry(int dir, const char* name) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<ProcessDir> ProcessDir::open(int table, std::uint32_t pid) {
+  const std::string name = std::to_string(pid);
+  int fd;
+  // Read-only, not a path-only descriptor: only a descriptor open for reading carries a signal.
+  do {
+    fd = ::openat(table, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  return ProcessDir(pid, fd);
+}
+
+ProcessDir::ProcessDir(ProcessDir&& other) noexcept
+    : pid_(other.pid_), fd_(std::exchange(other.fd_, -1)) {}
+
+ProcessDir& ProcessDir::operator=(ProcessDir&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    pid_ = other.pid_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+ProcessDir::~ProcessDir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool run_within(std::span<const std::string> command, std::chrono::milliseconds limit) {
   const std::optional<pid_t> child = spawn_quiet(command);
   if (!child) return false;
@@ -97,26 +146,12 @@ bool run_within(std::span<const std::string> command, std::chrono::milliseconds 
   return receiver.wait_for(limit) == std::future_status::ready && receiver.get();
 }
 
-std::string kill_option(std::int32_t signal) {
-  switch (signal) {
-    case 10:
-      return "-USR1";
-    case 12:
-      return "-USR2";
-    default:
-      return "-" + std::to_string(signal);
-  }
-}
-
 bool SystemReloader::run_command(std::span<const std::string> command) const {
   return run_within(command, COMMAND_LIMIT);
 }
 
-bool SystemReloader::send_signal(std::uint32_t pid, std::int32_t signal) const {
-  if (pid == 0 || pid > std::uint32_t{std::numeric_limits<std::int32_t>::max()}) return false;
-  const std::array<std::string, 3> command{"kill", kill_option(signal), std::to_string(pid)};
-  const std::optional<pid_t> child = spawn_quiet(command);
-  return child && ended_ok(*child);
+bool SystemReloader::send_signal(const ProcessDir& process, std::int32_t signal) const {
+  return ::syscall(SYS_pidfd_send_signal, process.fd(), signal, nullptr, 0) == 0;
 }
 
 }  // namespace tintra::library::themes

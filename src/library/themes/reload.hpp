@@ -30,9 +30,10 @@ struct ProcessRow {
   auto operator<=>(const ProcessRow&) const = default;
 };
 
-// What to ask of a terminal: nothing, a signal to a process, or a command to run.
+// What to ask of a terminal: nothing, a signal to a process (as the table showed it), or a
+// command to run.
 struct SignalRequest {
-  std::uint32_t pid = 0;
+  ProcessDir process;
   std::int32_t signal = 0;
 };
 struct CommandRequest {
@@ -41,7 +42,7 @@ struct CommandRequest {
 using ReloadRequest = std::variant<std::monostate, SignalRequest, CommandRequest>;
 
 // The pid a variable holds: optionally signed decimal digits, nothing else, from 1 to
-// 2147483647 (a larger value would reach kill as a negative id, a process group or everyone).
+// 2147483647, the range of a process id.
 std::optional<std::uint32_t> env_pid(std::string_view var, const EnvLookup& env);
 
 // True when kitty's variables are set, or when an ancestor of the process (its parent first, up
@@ -56,15 +57,19 @@ std::vector<ProcessRow> ghostty_app_rows_proc(const std::filesystem::path& proc_
 std::optional<std::uint32_t> pick_ghostty_app(std::span<const ProcessRow> rows,
                                               const std::function<bool(std::uint32_t)>& ours);
 
-// `pick_ghostty_app` over `ghostty_app_rows_proc`, accepting only a whole process (not a thread
-// of another program) whose real and effective user are ours, as for kitty below.
-std::optional<std::uint32_t> ghostty_app_pid(const std::filesystem::path& proc_root);
+// `pick_ghostty_app` over `ghostty_app_rows_proc`, each candidate opened as the entry of its pid
+// in the same table open at `table` and accepted only when, read through that entry, it is still
+// a single-instance Ghostty and a whole process (not a thread of another program) whose real and
+// effective user are ours, as for kitty below.
+std::optional<ProcessDir> ghostty_app_pid(const std::filesystem::path& proc_root, int table);
 
-// How to ask the terminal named exactly "kitty" or "ghostty"; nothing for any other name. kitty's
-// `KITTY_PID` is signalled only when its "comm" names kitty, since a stale pid may belong to an
-// unrelated process by now, and only when "status" shows a whole process (its "Tgid" is that
-// pid, not a thread of another program) whose real and effective user are ours; otherwise,
-// inside kitty, its remote-control command is run.
+// How to ask the terminal named exactly "kitty" or "ghostty"; nothing for any other name, whose
+// table is not even opened. kitty's `KITTY_PID` is signalled only when its "comm" names kitty,
+// since a stale pid may belong to an unrelated process by now, and only when "status" shows a
+// whole process (its "Tgid" is that pid, not a thread of another program) whose real and
+// effective user are ours; otherwise, inside kitty, its remote-control command is run. A table
+// that is not this process's pid namespace's (a "/proc" of a parent namespace, whose numbers
+// name other processes) is not used at all: nothing in it is signalled, nor its ancestry read.
 ReloadRequest reload_request(std::string_view terminal, const std::filesystem::path& proc_root,
                              const EnvLookup& env);
 
@@ -78,7 +83,7 @@ std::string reload_terminal_with(std::string_view terminal, const R& runner,
   const ReloadRequest request = reload_request(terminal, proc_root, env);
   bool done = false;
   if (const auto* s = std::get_if<SignalRequest>(&request)) {
-    done = runner.send_signal(s->pid, s->signal);
+    done = runner.send_signal(s->process, s->signal);
   } else if (const auto* c = std::get_if<CommandRequest>(&request)) {
     done = runner.run_command(c->words);
   }

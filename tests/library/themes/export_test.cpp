@@ -26,7 +26,7 @@ struct NoRunner {
     calls.push_back("run");
     return true;
   }
-  bool send_signal(std::uint32_t, std::int32_t) const {
+  bool send_signal(const ProcessDir&, std::int32_t) const {
     calls.push_back("signal");
     return true;
   }

@@ -1,6 +1,7 @@
 #include "library/themes/process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,42 +56,70 @@ TEST(ProcessRunner, GivesUpAtTheLimitWithoutWaitingForTheChild) {
   close(gate);
 }
 
-TEST(ProcessRunner, KillOptions) {
-  struct Case {
-    int signal;
-    const char* option;
-  } cases[] = {{10, "-USR1"}, {12, "-USR2"}, {15, "-15"}, {0, "-0"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(kill_option(c.signal), c.option) << c.signal;
-}
-
-TEST(ProcessRunner, SendSignalReachesOwnChild) {
-  const std::vector<std::string> words{"sleep", "30"};
+// A sleeper of our own; it ends within the minute even if a test loses it.
+pid_t sleeper() {
+  const std::vector<std::string> words{"sleep", "60"};
   std::vector<char*> argv{const_cast<char*>(words[0].c_str()), const_cast<char*>(words[1].c_str()),
                           nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv.data(), environ), 0);
-  EXPECT_TRUE(SystemReloader{}.send_signal(static_cast<std::uint32_t>(child), 15));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == 15);
+  if (posix_spawnp(&child, "sleep", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return child;
 }
 
-TEST(ProcessRunner, SendSignalFailsOrRefuses) {
-  // Signal 0 only checks that a process could be signalled, so nothing is disturbed even if a
-  // refusal were missing: kill would then report success for pid 0 (our process group) and
-  // for 4294967295 (read as -1, every process of the user).
-  struct Case {
-    const char* label;
-    std::uint32_t pid;
-  } cases[] = {
-      {"no such process (beyond any pid_max)", 2147483647},
-      {"process group", 0},
-      {"above the signed range", 2147483648u},
-      {"read as -1 by kill", 4294967295u},
-  };
-  for (const auto& c : cases)
-    EXPECT_FALSE(SystemReloader{}.send_signal(c.pid, 0)) << c.label;
+// A sleeper of our own and its entry in the process table, opened once.
+class SignalledSleeper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(table, 0);
+    child = sleeper();
+    ASSERT_GT(child, 0);
+    entry = ProcessDir::open(table, static_cast<std::uint32_t>(child));
+    ASSERT_TRUE(entry.has_value());
+  }
+  void TearDown() override {
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ended();
+    }
+    if (table >= 0) ::close(table);
+  }
+  // How the sleeper ended, once it has.
+  int ended() {
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) child = 0;
+    return status;
+  }
+
+  int table = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  pid_t child = 0;
+  std::optional<ProcessDir> entry;
+};
+
+TEST_F(SignalledSleeper, SendSignalReachesTheProcessOpened) {
+  EXPECT_EQ(entry->pid(), static_cast<std::uint32_t>(child));
+  EXPECT_TRUE(SystemReloader{}.send_signal(*entry, 15));
+  const int status = ended();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == 15) << status;
+}
+
+TEST_F(SignalledSleeper, SendSignalFailsForAnEndedProcessOrAnEntryOfNoProcess) {
+  // Signal 0 only checks that the process could be signalled, so nothing is disturbed even if a
+  // refusal were missing.
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  ended();
+  EXPECT_FALSE(SystemReloader{}.send_signal(*entry, 0)) << "its pid may be another's by now";
+
+  testing::TempDir fake;
+  std::filesystem::create_directories(fake / "42");
+  const int fake_table = ::open(fake.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fake_table, 0);
+  const auto lookalike = ProcessDir::open(fake_table, 42);
+  ::close(fake_table);
+  ASSERT_TRUE(lookalike.has_value());
+  EXPECT_FALSE(SystemReloader{}.send_signal(*lookalike, 0)) << "a directory that is no process's";
+
+  for (const std::uint32_t pid : {0u, 2147483647u, 4294967295u})
+    EXPECT_FALSE(ProcessDir::open(table, pid).has_value()) << pid;
 }
 
 }  // namespace

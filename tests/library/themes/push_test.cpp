@@ -35,8 +35,8 @@ struct FakeRunner {
     calls.push_back(fmt::format("run {}", fmt::join(command, " ")));
     return true;
   }
-  bool send_signal(std::uint32_t pid, std::int32_t signal) const {
-    calls.push_back(fmt::format("signal {} {}", pid, signal));
+  bool send_signal(const ProcessDir& process, std::int32_t signal) const {
+    calls.push_back(fmt::format("signal {} {}", process.pid(), signal));
     return true;
   }
 };
@@ -145,6 +145,9 @@ std::string own_status(int pid) {
 
 class PushTest : public ::testing::Test {
  protected:
+  // The process table names this process as its own.
+  PushTest() { fs::create_symlink(std::to_string(::getpid()), proc / "self"); }
+
   testing::LibraryHome home;
   testing::TempDir proc;
   FakeRunner runner;

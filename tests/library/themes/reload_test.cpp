@@ -1,9 +1,14 @@
 #include "library/themes/reload.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,17 +32,22 @@ struct FakeRunner {
     calls.push_back(fmt::format("run {}", fmt::join(command, " ")));
     return succeeds;
   }
-  bool send_signal(std::uint32_t pid, std::int32_t signal) const {
-    calls.push_back(fmt::format("signal {} {}", pid, signal));
+  bool send_signal(const ProcessDir& process, std::int32_t signal) const {
+    calls.push_back(fmt::format("signal {} {}", process.pid(), signal));
     return succeeds;
   }
 };
 static_assert(ReloadBackend<FakeRunner>);
 
-// A process-table root holding the given files.
+// A process-table root holding the given files, and "self", a link that names this process by
+// its pid unless the entry "self" gives another target.
 void lay_out(const testing::TempDir& root, const Files& files) {
-  for (const auto& [rel, bytes] : files)
-    root.write(rel, bytes);
+  for (const auto& [rel, bytes] : files) {
+    if (rel != "self") root.write(rel, bytes);
+  }
+  const auto self = files.find("self");
+  std::filesystem::create_symlink(self == files.end() ? std::to_string(::getpid()) : self->second,
+                                  root / "self");
 }
 
 // The "status" of a task: its thread group and its real and effective user (saved and
@@ -69,6 +79,25 @@ Files merged(std::initializer_list<Files> parts) {
   for (const Files& part : parts)
     all.insert(part.begin(), part.end());
   return all;
+}
+
+std::uint32_t own_pid() {
+  return static_cast<std::uint32_t>(::getpid());
+}
+
+// The table as a parent pid namespace shows it: this process named by another pid there.
+const Files ELSEWHERE{{"self", "4242"}};
+
+// The table of a parent pid namespace that names this process by the same pid it has here, by
+// chance: its "status" there lists both.
+Files same_number_elsewhere() {
+  return {{std::to_string(own_pid()) + "/status",
+           fmt::format("Name:\ttintra\nNSpid:\t{}\t{}\n", own_pid(), own_pid())}};
+}
+
+// This process, started from a shell in kitty.
+Files run_from_kitty() {
+  return merged({process(own_pid(), 77, "tintra"), process(77, 1, "kitty")});
 }
 
 const std::string SINGLE = std::string("/usr/bin/ghostty\0--gtk-single-instance=true\0", 44);
@@ -246,6 +275,41 @@ TEST(TerminalReload, AsksEachTerminalItsOwnWay) {
        {},
        ""},
       {"no single-instance ghostty", "ghostty", {}, process(800, 1, "ghostty"), true, {}, ""},
+      {"ghostty in the table of another pid namespace",
+       "ghostty",
+       {},
+       merged({GHOSTTIES, ELSEWHERE}),
+       true,
+       {},
+       ""},
+      {"ghostty in the table of a parent pid namespace that gives this process its pid here",
+       "ghostty",
+       {},
+       merged({GHOSTTIES, same_number_elsewhere()}),
+       true,
+       {},
+       ""},
+      {"KITTY_PID in the table of another pid namespace",
+       "kitty",
+       {{"KITTY_PID", "42"}},
+       merged({process(42, 1, "kitty"), ELSEWHERE}),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"run from kitty",
+       "kitty",
+       {},
+       run_from_kitty(),
+       true,
+       {"run kitty @ load-config"},
+       command_line},
+      {"run from kitty as the table of another pid namespace would have it",
+       "kitty",
+       {},
+       merged({run_from_kitty(), ELSEWHERE}),
+       true,
+       {},
+       ""},
       {"Kitty", "Kitty", {{"KITTY_PID", "42"}}, process(42, 1, "kitty"), true, {}, ""},
       {"KITTY", "KITTY", {{"KITTY_LISTEN_ON", "x"}}, {}, true, {}, ""},
       {"alacritty", "alacritty", {{"KITTY_LISTEN_ON", "x"}}, GHOSTTIES, true, {}, ""},
@@ -266,6 +330,85 @@ TEST(TerminalReload, MissingProcessTableFindsNoGhostty) {
   FakeRunner runner;
   EXPECT_EQ(reload_terminal_with("ghostty", runner, dir / "missing", testing::fake_env({})), "");
   EXPECT_TRUE(runner.calls.empty());
+}
+
+// What the reload does in a process of a pid namespace of its own that still sees the parent
+// namespace's "/proc", where every number names another process than it would here: a bit for
+// each thing gone wrong.
+int reload_in_a_pid_namespace_of_its_own(pid_t ghostty) {
+  int wrong = 0;
+  FakeRunner runner;
+  if (!reload_terminal_with("ghostty", runner, "/proc", testing::fake_env({})).empty()) wrong |= 1;
+  if (!runner.calls.empty()) wrong |= 2;
+  if (!reload_terminal_with("ghostty", SystemReloader{}, "/proc", testing::fake_env({})).empty()) {
+    wrong |= 4;
+  }
+  // Even an entry of that table taken for one of ours carries no signal out of this namespace.
+  const int table = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const auto process = ProcessDir::open(table, static_cast<std::uint32_t>(ghostty));
+  if (!process) wrong |= 8;
+  if (process && SystemReloader{}.send_signal(*process, SIGNAL_USR2)) wrong |= 16;
+  return wrong;
+}
+
+TEST(TerminalReload, OnlyAGhosttyOfThisPidNamespaceIsSignalled) {
+  // Ghostty's single-instance application as the table shows it: sleep run under the name
+  // "ghostty", its command line free text.
+  testing::TempDir dir;
+  const std::string program = (dir / "ghostty").string();
+  std::filesystem::create_symlink("/bin/sleep", program);
+  int exec_done[2];
+  ASSERT_EQ(::pipe2(exec_done, O_CLOEXEC), 0);
+  const pid_t ghostty = ::fork();
+  ASSERT_GE(ghostty, 0);
+  if (ghostty == 0) {
+    ::execl(program.c_str(), "ghostty --gtk-single-instance=true", "60",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(exec_done[1]);
+  char byte = 0;
+  // The pipe closes without a word once the exec has given the process its name.
+  const bool started = ::read(exec_done[0], &byte, 1) == 0;
+  ::close(exec_done[0]);
+
+  constexpr int NO_NAMESPACE = 100;
+  const pid_t outer = started ? ::fork() : -1;
+  if (outer == 0) {
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(NO_NAMESPACE);
+    // The first child is the first process of the new namespace.
+    const pid_t inner = ::fork();
+    if (inner < 0) ::_exit(NO_NAMESPACE + 1);
+    if (inner == 0) ::_exit(reload_in_a_pid_namespace_of_its_own(ghostty));
+    int status = 0;
+    ::waitpid(inner, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : NO_NAMESPACE + 2);
+  }
+  int status = 0;
+  if (outer > 0) ::waitpid(outer, &status, 0);
+  const bool alive = ::waitpid(ghostty, nullptr, WNOHANG) == 0;
+  const auto end_ghostty = [&] {
+    ::kill(ghostty, SIGKILL);
+    ::waitpid(ghostty, nullptr, 0);
+  };
+  if (!started || outer < 0 || !WIFEXITED(status)) end_ghostty();
+  ASSERT_TRUE(started && outer > 0 && WIFEXITED(status));
+  if (WEXITSTATUS(status) == NO_NAMESPACE) {
+    end_ghostty();
+    GTEST_SKIP() << "no pid namespace of its own here";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a bit for each thing gone wrong there";
+  EXPECT_TRUE(alive) << "the Ghostty outside that namespace got a signal";
+
+  // Here, in its own namespace, the Ghostty found is the one signalled.
+  const std::string line =
+      reload_terminal_with("ghostty", SystemReloader{}, "/proc", testing::fake_env({}));
+  // A fatal signal fixes how the process ends when it is sent.
+  ::kill(ghostty, SIGKILL);
+  int ended = 0;
+  ::waitpid(ghostty, &ended, 0);
+  EXPECT_EQ(line, fmt::format("ghostty: reloaded (config re-read, pid {})", ghostty));
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGUSR2) << ended;
 }
 
 TEST(TerminalReload, EnvPid) {
