@@ -32,7 +32,7 @@ editor::state::EditorState editor_state(const Target& target, const PushSpec& pu
   state.delete_overrides = delete_overrides_fn(records, push.reload, effects.reload);
   // A direct session's writers back up each file before they first write it, as only they know
   // which files of the chain a save touches; the editor's own hook is left out.
-  state.ensure_target = ensure_target_fn(push, effects.env);
+  state.ensure_target = ensure_target_fn(push, effects.env, records);
   if (effects.prompter) {
     state.hex_prompter = effects.prompter();
     state.name_prompter = effects.prompter();
@@ -103,7 +103,7 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
   {
     const auto report =
         editor::state::report_session((*ran)->editor, records->push_log, records->library_log,
-                                      {records->written, records->backups});
+                                      {records->written, records->backups, records->refused_save});
     for (const std::string& line : report.lines)
       write_report_line(out, line);
     for (const std::string& note : report.notes)

@@ -20,6 +20,7 @@ namespace tintra::cli {
 namespace {
 
 using library::backend::RealBackend;
+using Ready = std::expected<std::optional<std::string>, std::string>;
 
 // The configuration a push can find for the format (any format when none is given), passing
 // over system files as the push does.
@@ -29,18 +30,19 @@ library::detect::Resolution push_resolution(std::optional<std::string_view> form
 }
 
 // Creates the configuration when it is missing and gives it the theme's colours when it holds
-// none; the message when it cannot be made.
-std::optional<std::string> make_target(const std::string& format, const std::string& path,
-                                       const std::string& theme, const library::EnvLookup& env) {
+// none; the configuration when it was created here, or the message when it cannot be made.
+Ready make_target(const std::string& format, const std::string& path, const std::string& theme,
+                  const library::EnvLookup& env) {
+  const bool existed = library::backend::is_regular_file(path);
   const auto made = library::detect::ensure_config_file<RealBackend>(format, path, theme, env);
-  if (!made) return made.error();
+  if (!made) return std::unexpected(made.error());
   populate_empty_target(format, path, theme, env);
-  return std::nullopt;
+  return existed ? std::nullopt : std::optional(path);
 }
 
 // A library theme's check: the configurations its push is going to look for.
-std::optional<std::string> ensure_for_theme(const PushSpec& push, const std::string& theme,
-                                            const library::EnvLookup& env) {
+Ready ensure_for_theme(const PushSpec& push, const std::string& theme,
+                       const library::EnvLookup& env) {
   if (push.config) {
     // The bytes as given: the push writes to exactly this file.
     const std::string path = library::detect::expanduser(*push.config, env);
@@ -88,26 +90,28 @@ editor::seams::DeleteOverrides delete_overrides_fn(SharedRecords records, bool r
   };
 }
 
-std::optional<std::string> ensure_push_target(const PushSpec& push,
-                                              const std::optional<std::string>& theme,
-                                              std::string_view push_label, std::string_view target,
-                                              const library::EnvLookup& env) {
-  if (theme) return push.no_push ? std::nullopt : ensure_for_theme(push, *theme, env);
+Ready ensure_push_target(const PushSpec& push, const std::optional<std::string>& theme,
+                         std::string_view push_label, std::string_view target,
+                         const library::EnvLookup& env) {
+  if (theme) return push.no_push ? Ready() : ensure_for_theme(push, *theme, env);
   // A direct session writes its own configuration; only one whose format was named, or that
   // was seeded, is created here.
-  if (push_label.empty() || target.empty() || !format::is_format_word(push_label))
-    return std::nullopt;
+  if (push_label.empty() || target.empty() || !format::is_format_word(push_label)) return {};
   const auto made =
       library::detect::ensure_config_file<RealBackend>(push_label, target, std::nullopt, env);
-  if (!made) return made.error();
-  return std::nullopt;
+  if (!made) return std::unexpected(made.error());
+  return {};
 }
 
-editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup env) {
-  return [push = std::move(push), env = std::move(env)](const std::optional<std::string>& theme,
-                                                        const std::string& push_label,
-                                                        const std::string& target) {
-    return ensure_push_target(push, theme, push_label, target, env);
+editor::seams::EnsureTarget ensure_target_fn(PushSpec push, library::EnvLookup env,
+                                             SharedRecords records) {
+  return [push = std::move(push), env = std::move(env), records = std::move(records)](
+             const std::optional<std::string>& theme, const std::string& push_label,
+             const std::string& target) -> std::optional<std::string> {
+    auto ready = ensure_push_target(push, theme, push_label, target, env);
+    if (!ready) return std::move(ready.error());
+    if (*ready && records) records->created_config = std::move(**ready);
+    return std::nullopt;
   };
 }
 

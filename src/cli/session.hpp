@@ -30,6 +30,12 @@ struct SessionRecords {
   std::vector<std::string> written;
   std::vector<std::string> backed_up;
   std::vector<std::string> backups;
+  // The configuration the push-target check has just created for a library theme, which the
+  // next push reports as created.
+  std::optional<std::string> created_config;
+  // A direct session: why its latest save wrote nothing, when a backup could not be made
+  // ("no backup of {file} could be made: {reason}").
+  std::optional<std::string> refused_save;
   // A direct session: the colours it opened with, then those of its last write. A save writes
   // only the slots whose colour differs from these.
   core::SlotMap direct_baseline;

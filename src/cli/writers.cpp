@@ -24,36 +24,62 @@ using Outcome = std::expected<editor::seams::WriteOutcome, std::string>;
 const std::string NO_PUSH_LINE = "no push requested (--no-push) - the terminal is unchanged";
 
 // Copies a file of the configuration to its backup before the session's first write to it; a
-// backup once made is kept, as it holds the file as it was before the session. A backup that
-// cannot be taken only keeps the report from naming one.
-void back_up_once(const std::string& format, const std::string& file,
-                  const std::optional<std::string>& config, const std::string& path,
-                  std::string_view bytes, SessionRecords& records, const library::EnvLookup& env) {
-  // An empty file (one the session has just created) holds nothing to restore.
-  if (bytes.empty() || std::ranges::find(records.written, path) != records.written.end() ||
+// backup once made is kept, as it holds the file as it was before the session. A file whose
+// backup cannot be taken must not be written: the message says why.
+std::expected<void, std::string> back_up_once(const std::string& format, const std::string& file,
+                                              const std::optional<std::string>& config,
+                                              const std::string& path, std::string_view bytes,
+                                              SessionRecords& records,
+                                              const library::EnvLookup& env) {
+  // An empty file (one the session has just created) holds nothing to restore, and a backup the
+  // configuration reads (left by an older session) is a copy already.
+  if (bytes.empty() || library::themes::is_backup(path) ||
+      std::ranges::find(records.written, path) != records.written.end() ||
       std::ranges::find(records.backed_up, path) != records.backed_up.end())
-    return;
+    return {};
   auto backup = library::themes::back_up(format, file, config, path, env);
-  if (!backup) return;
+  if (!backup) {
+    return std::unexpected(fmt::format("no backup of {} could be made: {}", path, backup.error()));
+  }
   records.backed_up.push_back(path);
   records.backups.push_back(std::move(*backup));
+  return {};
+}
+
+// A save the backups refused: nothing was written, and the editor keeps every edit unsaved.
+editor::seams::WriteOutcome not_saved(const std::string& refusal) {
+  return {.message = fmt::format("not saved: {}", refusal),
+          .overrides = std::nullopt,
+          .unwritten = {core::SLOT_NAMES.begin(), core::SLOT_NAMES.end()},
+          .wrote = false};
 }
 
 // A direct session: each colour that differs from what the configuration shows takes its place
 // in every file of the chain that sets it, so that no later line the terminal reads keeps the old
 // one; nothing else is written. A configuration without any colour line (one just created for a
-// seeded session) gets a line for every slot instead. Every file written is backed up first and
-// recorded; system files that keep colours of their own are named once in the library log.
+// seeded session) gets a line for every slot instead. Every file to be written is backed up
+// before any of them is, and recorded; when one cannot be, nothing is written: a save says
+// "not saved" and keeps the refusal for the session's report, an apply fails with it. System
+// files that keep colours of their own are named once in the library log.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
-                       SessionRecords& records, const library::EnvLookup& env) {
+                       SessionRecords& records, const library::EnvLookup& env, bool saving) {
+  // Only the latest save's refusal is the session's to report.
+  if (saving) records.refused_save.reset();
+  std::optional<std::string> refusal;
   const auto edit = library::themes::edit_chain(
       library::themes::push_ops_of<library::backend::RealBackend>(), format, path, config, colours,
       records.direct_baseline,
-      [&](const std::string& written, std::string_view bytes) {
-        back_up_once(format, path, config, written, bytes, records, env);
+      [&](const std::string& written, std::string_view bytes) -> std::expected<void, std::string> {
+        auto backed_up = back_up_once(format, path, config, written, bytes, records, env);
+        if (!backed_up) refusal = backed_up.error();
+        return backed_up;
       },
       env);
+  if (refusal && saving) {
+    records.refused_save = refusal;
+    return not_saved(*refusal);
+  }
   if (!edit) return std::unexpected(edit.error());
   // What was written is the new baseline; an edit no line could take stays an edit, so that every
   // later save names it again.
@@ -104,9 +130,14 @@ std::expected<library::themes::PushResult, std::string> push_logged(
     const core::SlotMap& colours, const PushSpec& push, const std::string& theme,
     SessionRecords& records, const SessionEffects& effects,
     const library::themes::Confirm& confirm) {
-  auto result = library::themes::push_with(
-      library::themes::push_ops_of<library::backend::RealBackend>(), colours,
-      push_options(push, theme), effects.reload, confirm, effects.env);
+  library::themes::PushOptions options = push_options(push, theme);
+  if (records.created_config) {
+    options.created.push_back(std::move(*records.created_config));
+    records.created_config.reset();
+  }
+  auto result =
+      library::themes::push_with(library::themes::push_ops_of<library::backend::RealBackend>(),
+                                 colours, options, effects.reload, confirm, effects.env);
   if (!result) return result;
   for (std::string& line : push_lines(*result))
     records.push_log.push_back(std::move(line));
@@ -135,7 +166,7 @@ editor::seams::SaveWriter save_writer(PushSpec push, std::string label, SharedRe
             "--ghostty-native needs a theme to name a file after - a direct session writes the "
             "config (N saves the buffer as a theme)");
       }
-      return rewrite_config(label, target, config, colours, *records, effects.env);
+      return rewrite_config(label, target, config, colours, *records, effects.env, true);
     }
     if (auto saved = library::themes::save_with(*theme, colours, std::nullopt,
                                                 library::themes::system_now(), effects.env);
@@ -171,7 +202,9 @@ editor::seams::ApplyWriter apply_writer(PushSpec push, std::string label, Shared
           config = std::move(config)](const std::optional<std::string>& theme,
                                       const std::string& target, core::Slots slots) -> Outcome {
     const core::SlotMap colours = to_slotmap(slots);
-    if (!theme) return rewrite_config(label, target, config, colours, *records, effects.env);
+    if (!theme) {
+      return rewrite_config(label, target, config, colours, *records, effects.env, false);
+    }
     records->push_log.clear();
     records->failed = false;
     if (push.no_push) {

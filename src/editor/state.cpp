@@ -105,6 +105,9 @@ SessionReport report_session(const EditorState& state, const std::vector<std::st
                              const DirectWrites& direct) {
   SessionReport report;
   std::vector<std::string>& lines = report.lines;
+  const std::optional<std::string> refused =
+      direct.refused ? std::optional(fmt::format("  not saved: {}", *direct.refused))
+                     : std::nullopt;
   if (state.saved_once && state.theme_name) {
     lines.push_back(fmt::format("  saved theme {}  {}", *state.theme_name, state.target));
     lines.emplace_back();
@@ -119,8 +122,10 @@ SessionReport report_session(const EditorState& state, const std::vector<std::st
     }
     for (const std::string& backup : backups)
       lines.push_back(fmt::format("  backup of the pre-save state: {}", backup));
+    if (refused && state.dirty()) lines.push_back(*refused);
     lines.emplace_back("  reload your terminal to see the change\n");
   } else if (state.dirty()) {
+    if (refused) lines.push_back(*refused);
     lines.emplace_back("  nothing saved - the buffer was discarded\n");
   } else if (state.created) {
     lines.push_back(fmt::format("  created theme {}  {}", *state.created, state.target));

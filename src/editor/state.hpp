@@ -162,14 +162,16 @@ struct SessionReport {
 };
 
 // The configuration files a direct session wrote, in the order of their first write, and the
-// backups it took of them first.
+// backups it took of them first; why its latest save wrote nothing, when no backup could be made.
 struct DirectWrites {
   std::vector<std::string> written;
   std::vector<std::string> backups;
+  std::optional<std::string> refused = std::nullopt;
 };
 
 // A direct session that saved names every file it wrote (its target when it knows of none) and
-// every backup.
+// every backup; edits left unsaved because their backup could not be made say so
+// ("not saved: {refusal}").
 SessionReport report_session(const EditorState& state, const std::vector<std::string>& push_log,
                              const std::vector<std::string>& library_log,
                              const DirectWrites& direct = {});

@@ -168,11 +168,13 @@ std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path
                                                            const FileId& read);
 
 // Creates a regular file with the bytes, as `atomic_replace` writes one, where nothing stands:
-// the file is put at its name by a rename that never replaces, so an existing file is never
-// emptied or overwritten. A link at the name is followed to where it leads (so a configuration
-// kept elsewhere and linked into place is made there), each step's directory fenced as
-// `atomic_replace` fences it. A regular file found at the end is left as it is (success); a
-// directory fails (EISDIR), anything else is `NOT_REGULAR`.
+// the file is put at its name by a rename that never replaces (or a hard link, where the file
+// system has no such rename), so an existing file is never emptied or overwritten; on a file
+// system that has neither (some FUSE mounts), the file is made by an exclusive open of the name
+// that never follows a link, and the bytes written into it. A link at the name is followed to where
+// it leads (so a configuration kept elsewhere and linked into place is made there), each step's
+// directory fenced as `atomic_replace` fences it. A regular file found at the end is left as it is
+// (success); a directory fails (EISDIR), anything else is `NOT_REGULAR`.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
 // The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
@@ -225,6 +227,11 @@ bool in_fenced_dir(std::string_view path);
 // empty text leaves "/etc" alone fenced again. Nothing in the program calls it, so neither the
 // environment nor an argument can move or lift the fence.
 void fence_also_for_tests(std::string_view dir);
+
+// For tests, which cannot mount a file system that lacks them: with `on`, every rename that must
+// not replace fails as where the system has none (EINVAL), and every hard link as on such a FUSE
+// mount (EIO). Nothing in the program calls it.
+void no_exclusive_rename_for_tests(bool on);
 
 // True for an existing regular file or directory, symbolic links followed.
 bool is_regular_file(std::string_view path);

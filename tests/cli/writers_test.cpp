@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/hooks.hpp"
 #include "cli/session_support.hpp"
 #include "cli/target.hpp"
 #include "library/bundled.hpp"
+#include "support/fenced_dir.hpp"
+#include "support/no_exclusive_rename.hpp"
 
 namespace tintra::testing {
 namespace {
@@ -345,6 +348,78 @@ TEST_F(Writers, ABackupNeverUndoesTheSaveItWasTakenFor) {
   EXPECT_EQ(records->backups, Lines{kept});
   EXPECT_EQ(home.read(beside), "background #505050\n");
   EXPECT_FALSE(home.exists(beside + ".tintra.bak"));
+}
+
+// No file of a direct save is written before every file it writes has a backup: when the second
+// file of the chain can have none (a directory stands beside it, and the library's backups lead
+// into the fence), neither is written, the save says why and keeps every edit unsaved, and an
+// apply fails alike. Once the place beside is free again, the save goes ahead.
+TEST_F(Writers, ADirectSaveWritesNothingBeforeEveryBackupIsMade) {
+  const SystemDir system;
+  const std::string colours = home.config() + "/kitty/colours.conf";
+  const std::string outer = "include colours.conf\nbackground #000000\n";
+  home.write(home.kitty(), outer);
+  home.write(colours, kitty_text());
+  std::filesystem::create_directories(home.kitty() + ".tintra.bak");
+  std::filesystem::create_directories(home.config() + "/tintra");
+  std::filesystem::create_symlink(system.path(), home.config() + "/tintra/backups");
+  records->direct_baseline = cli::config_colours("kitty", colours, home.kitty(), home.lookup());
+  const std::string refusal =
+      "no backup of " + home.kitty() + " could be made: " + home.kitty() +
+      ".tintra.bak: Is a directory; refusing to write system path: " + home.config() +
+      "/tintra/backups" + home.config() + "/kitty";
+  auto saving =
+      cli::save_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()), home.kitty());
+  auto applying =
+      cli::apply_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()), home.kitty());
+  const core::Slots buffer = cli::to_slots(dusk());
+
+  EXPECT_EQ(saving(std::nullopt, colours, buffer),
+            (WriteOutcome{"not saved: " + refusal, std::nullopt,
+                          Lines(core::SLOT_NAMES.begin(), core::SLOT_NAMES.end()), false}));
+  EXPECT_EQ(records->refused_save, refusal);
+  EXPECT_EQ(applying(std::nullopt, colours, buffer), std::unexpected(refusal));
+  EXPECT_EQ(home.read(home.kitty()), outer);
+  EXPECT_EQ(home.read(colours), kitty_text());
+  EXPECT_TRUE(records->written.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(system.path()));
+
+  std::filesystem::remove(home.kitty() + ".tintra.bak");
+  EXPECT_EQ(saving(std::nullopt, colours, buffer), NO_CURSOR_TEXT);
+  EXPECT_EQ(records->refused_save, std::nullopt);
+  EXPECT_EQ(records->written, (Lines{colours, home.kitty()}));
+  EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), outer);
+  EXPECT_EQ(home.read(colours + ".tintra.bak"), kitty_text());
+}
+
+// With no configuration at all, the check before a save creates Ghostty's pointing at the theme,
+// also on a file system that has neither a rename that never replaces nor hard links, and the
+// save's push says so rather than that it found the theme line unchanged, naming a missing file.
+// A later save finds the configuration as any other.
+TEST_F(Writers, AConfigurationCreatedForTheSaveIsReportedAsCreated) {
+  const std::string exported = home.config() + "/ghostty/themes/dusk";
+  for (const bool fuse : {false, true}) {
+    SCOPED_TRACE(fuse ? "without exclusive rename or links" : "on an ordinary file system");
+    std::optional<NoExclusiveRename> no_exclusive_rename;
+    if (fuse) no_exclusive_rename.emplace();
+    std::filesystem::remove_all(home.config() + "/ghostty");
+    records = std::make_shared<cli::SessionRecords>();
+    auto check = cli::ensure_target_fn({}, home.lookup(), records);
+    auto saving = save({});
+
+    EXPECT_EQ(check(std::string("dusk"), "", ""), std::nullopt);
+    EXPECT_EQ(home.read(home.ghostty()), "theme = dusk\n");
+    EXPECT_EQ(on_dusk(saving), (WriteOutcome{"saved dusk \u2192 ghostty", {}}));
+    EXPECT_EQ(records->push_log, (Lines{"ghostty: exported " + exported,
+                                        "ghostty: created " + home.ghostty() + " with theme = dusk",
+                                        "ghostty: reloaded (fake)"}));
+
+    EXPECT_EQ(check(std::string("dusk"), "", ""), std::nullopt);
+    EXPECT_EQ(on_dusk(saving), (WriteOutcome{"saved dusk \u2192 ghostty", {}}));
+    EXPECT_EQ(records->push_log, (Lines{"ghostty: exported " + exported,
+                                        "ghostty: theme = dusk unchanged in " + home.ghostty(),
+                                        "ghostty: reloaded (fake)"}));
+  }
 }
 
 TEST(SlotConversions, MapsAndBuffersCarryValuesUnchanged) {

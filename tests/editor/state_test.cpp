@@ -222,5 +222,35 @@ TEST(Report, NamesEveryFileADirectSessionWroteAndEveryBackup) {
                               "  reload your terminal to see the change\n"}));
 }
 
+// A direct save refused for want of a backup leaves its edits unsaved, and the report says why,
+// whether or not an earlier save went through; edits undone since are no loss to report.
+TEST(Report, SaysWhyADirectSaveWroteNothing) {
+  const std::string refusal =
+      "no backup of /c/kitty.conf could be made: /c/kitty.conf.tintra.bak: "
+      "Is a directory";
+  const std::string line = "  not saved: " + refusal;
+  struct Case {
+    const char* name;
+    bool saved_once;
+    bool dirty;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"never saved", false, true, {line, "  nothing saved - the buffer was discarded\n"}},
+      {"saved before",
+       true,
+       true,
+       {"  saved /c/kitty.conf", line, "  reload your terminal to see the change\n"}},
+      {"edits undone since", false, false, {"  no changes\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorState s = fakes::state();
+    s.target = "/c/kitty.conf";
+    s.saved_once = c.saved_once;
+    if (c.dirty) s.slots.set("background", "#000000");
+    EXPECT_EQ(report_session(s, {}, {}, {{}, {}, refusal}).lines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace tintra::editor::state

@@ -33,6 +33,7 @@
 
 #include "library/backend.hpp"
 #include "support/fenced_dir.hpp"
+#include "support/no_exclusive_rename.hpp"
 #include "support/private_mounts.hpp"
 #include "support/tempdir.hpp"
 
@@ -789,6 +790,45 @@ TEST(CreateFile, MakesOnlyNewFilesAndNeverInTheFence) {
   EXPECT_TRUE(create_file(config.string(), "").has_value());
   EXPECT_TRUE(create_file(kept.string(), "").has_value());
   EXPECT_EQ(testing::read_file(kept), "background = #123456\n");
+}
+
+// Where the file system has neither a rename that never replaces nor hard links, a new file is
+// made by an exclusive open of its name: with its bytes and a new file's mode, never over what
+// stands there, never in the fence, and with no temporary file left beside it.
+TEST(CreateFile, WithoutExclusiveRenameOrLinksAnExclusiveOpenMakesIt) {
+  const testing::NoExclusiveRename no_exclusive_rename;
+  const testing::SystemDir system;
+  TempDir dir;
+  const fs::path config = dir / "config";
+  struct Case {
+    const char* label;
+    std::optional<fs::path> link;
+    std::optional<std::string> existing;
+    std::string error;
+    std::string bytes;
+  } cases[] = {
+      {"nothing at the name", std::nullopt, std::nullopt, "", "theme = dusk\n"},
+      {"a file at the name", std::nullopt, "font-size = 12\n", "", "font-size = 12\n"},
+      {"a dangling link into the fence", fs::path(system.path()) / "nologin", std::nullopt,
+       refused(config), ""},
+  };
+  for (const Case& c : cases) {
+    if (c.link) fs::create_symlink(*c.link, config);
+    if (c.existing) dir.write("config", *c.existing);
+
+    const auto made = create_file(config.string(), "theme = dusk\n");
+
+    EXPECT_EQ(made ? "" : made.error().message, c.error) << c.label;
+    if (c.error.empty()) {
+      EXPECT_EQ(testing::read_file(config), c.bytes) << c.label;
+      if (!c.existing) {
+        EXPECT_EQ(mode_of(config), 0666u & ~current_umask()) << c.label;
+      }
+    }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config"}) << c.label;
+    EXPECT_TRUE(fs::is_empty(system.path())) << c.label;
+    fs::remove(config);
+  }
 }
 
 // The name flips as fast as a thread can between nothing, a dangling link to the user's own

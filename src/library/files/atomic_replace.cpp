@@ -79,15 +79,68 @@ std::expected<Target, FsError> past_links(std::string at, std::string_view path)
 // does.
 enum class Put { Replace, Create };
 
-// Renames the temporary file onto the name, or with `Put::Create` links it there only where
-// nothing stands (EEXIST otherwise); a file system that cannot rename without replacing takes a
-// hard link, which never replaces either.
-int put_in(const OpenDir& dir, const std::string& temp, const std::string& name, Put put) {
+// Set by tests alone: every rename that must not replace and every hard link fails, as on a file
+// system that has neither (an rclone mount).
+bool no_exclusive_put = false;
+
+int rename_noreplace(int fd, const std::string& temp, const std::string& name) {
+  if (no_exclusive_put) return EINVAL;
+  return ::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int hard_link(int fd, const std::string& temp, const std::string& name) {
+  if (no_exclusive_put) return EIO;
+  return ::linkat(fd, temp.c_str(), fd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+// The bytes in a new file made at the name by an exclusive open that never follows a link: a file
+// that no one else can have, though not one that appears whole at once, so until it is whole it
+// is recorded as a temporary file is, and an ending signal takes it away. The temporary file
+// goes. An errno, or 0.
+int create_exclusive(const OpenDir& dir, const std::string& temp, const std::string& name,
+                     std::string_view bytes) {
+  const int at = dir.fd.get();
+  static_cast<void>(::unlinkat(at, temp.c_str(), 0));
+  // The temporary file's record becomes the new file's.
+  forget_temp();
+  int fd;
+  {
+    const EndingSignalsHeld held;
+    do {
+      fd = ::openat(at, name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    remember_temp(at, name);
+  }
+  const LiveTemp live;
+  Fd file(fd);
+  const auto fail = [&](const FsError& error) {
+    static_cast<void>(::unlinkat(at, name.c_str(), 0));
+    return static_cast<int>(error.kind);
+  };
+  if (auto done = write_all(file.get(), bytes); !done) return fail(done.error());
+  settle_new(file.get());
+  if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
+  if (auto closed = file.close(); !closed) return fail(closed.error());
+  return 0;
+}
+
+// Renames the temporary file onto the name, or with `Put::Create` puts it there only where
+// nothing stands (EEXIST otherwise): a file system that cannot rename without replacing takes a
+// hard link, which never replaces either, and one that has neither an exclusive open of the name
+// and the bytes written again.
+int put_in(const OpenDir& dir, const std::string& temp, const std::string& name, Put put,
+           std::string_view bytes) {
   const int fd = dir.fd.get();
   if (put == Put::Replace) return ::renameat(fd, temp.c_str(), fd, name.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(fd, temp.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::linkat(fd, temp.c_str(), fd, name.c_str(), 0) != 0) return errno;
+  const int renamed = rename_noreplace(fd, temp, name);
+  if (renamed == 0) return 0;
+  if (renamed != EINVAL && renamed != ENOSYS) return renamed;
+  const int linked = hard_link(fd, temp, name);
+  if (linked == EEXIST) return linked;
+  if (linked != 0) return create_exclusive(dir, temp, name, bytes);
   static_cast<void>(::unlinkat(fd, temp.c_str(), 0));
   return 0;
 }
@@ -130,7 +183,9 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
       return fail(changed(shown));
     }
   }
-  if (const int err = put_in(dir, temp, name, put); err != 0) return fail(system_error(err));
+  if (const int err = put_in(dir, temp, name, put, bytes); err != 0) {
+    return fail(system_error(err));
+  }
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
@@ -244,6 +299,10 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
   const auto replaced = replace_in(place->dir, place->name, bytes, like, std::nullopt, place->path);
   if (!replaced) return std::unexpected(replaced.error());
   return {};
+}
+
+void no_exclusive_rename_for_tests(bool on) {
+  no_exclusive_put = on;
 }
 
 std::expected<void, FsError> create_file(std::string_view path, std::string_view bytes) {

@@ -1,6 +1,9 @@
 #include "library/themes/backup.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <vector>
 
 #include "library/backend.hpp"
 #include "library/detect/configuration.hpp"
@@ -52,8 +55,10 @@ std::string backup_beside(std::string_view path) {
 }
 
 std::string backup_in_library(std::string_view path, const EnvLookup& env) {
-  return detect::join(library_dir(env), "backups") + detect::absolute_lexical(path) +
-         std::string(BACKUP_SUFFIX);
+  // Named after the file the path leads to: two paths through a link to different files must
+  // never share one backup.
+  const std::string resolved = detect::canonical(path).value_or(detect::absolute_lexical(path));
+  return detect::join(library_dir(env), "backups") + resolved + std::string(BACKUP_SUFFIX);
 }
 
 bool chain_reads(std::string_view format, const std::string& file,
@@ -76,13 +81,22 @@ std::expected<std::string, std::string> back_up(std::string_view format, const s
                                                 const std::string& path, const EnvLookup& env) {
   if (is_backup(path)) return std::unexpected(fmt::format("{} is a backup itself", path));
   const Chain chain{format, file, config, env};
+  // A place that fails is passed over for the next one; only when none takes the copy is there
+  // no backup, for every reason found on the way.
+  std::vector<std::string> failures;
   for (const std::string& place : {backup_beside(path), backup_in_library(path, env)}) {
     const Placed placed = copy_to(chain, path, place);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed) return place;
+    if (!placed) {
+      failures.push_back(placed.error());
+    } else if (*placed) {
+      return place;
+    }
   }
-  return std::unexpected(
-      fmt::format("{}: the configuration reads every place for its backup", path));
+  if (failures.empty()) {
+    return std::unexpected(
+        fmt::format("{}: the configuration reads every place for its backup", path));
+  }
+  return std::unexpected(fmt::format("{}", fmt::join(failures, "; ")));
 }
 
 }  // namespace tintra::library::themes

@@ -22,8 +22,9 @@ bool is_backup(std::string_view path);
 // The backup beside a file: "{path}.tintra.bak".
 std::string backup_beside(std::string_view path);
 
-// The backup under the library's own directory, at the file's whole path:
-// "{library_dir}/backups{absolute path}.tintra.bak".
+// The backup under the library's own directory, at the whole path of the file `path` leads to
+// (links, "." and ".." resolved; as written, ".." folded, where it leads nowhere):
+// "{library_dir}/backups{resolved path}.tintra.bak".
 std::string backup_in_library(std::string_view path, const EnvLookup& env);
 
 // True when the terminal reads the existing file `path` as part of the configuration: the chain of
@@ -34,10 +35,12 @@ bool chain_reads(std::string_view format, const std::string& file,
                  const EnvLookup& env);
 
 // Copies `path` (a file of the chain of `file` and `config`) with its permission bits to the first
-// of `backup_beside` and `backup_in_library` that the chain does not read, replacing an earlier
-// backup there; an existing file the chain reads is never replaced. A place can be tested only
-// with a file in it, so a new copy the chain turns out to read is removed again at once. Gives the
-// backup's path, or why none was taken (a file that is a backup itself is never copied).
+// of `backup_beside` and `backup_in_library` that the chain does not read and that takes the copy,
+// replacing an earlier backup there; an existing file the chain reads is never replaced. A place
+// can be tested only with a file in it, so a new copy the chain turns out to read is removed again
+// at once. A place where the copy fails (a directory at the name, a name too long, the fence) is
+// passed over for the next. Gives the backup's path, or why none was taken: the failure of each
+// place, joined by "; " (a file that is a backup itself is never copied).
 std::expected<std::string, std::string> back_up(std::string_view format, const std::string& file,
                                                 const std::optional<std::string>& config,
                                                 const std::string& path, const EnvLookup& env);

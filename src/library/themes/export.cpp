@@ -97,8 +97,8 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
                            const core::SlotMap& colours,
                            const std::optional<std::string>& main_config,
                            const std::optional<std::string>& theme_holder,
-                           const std::optional<std::string>& dangling, PushResult& result,
-                           const EnvLookup& env) {
+                           const std::optional<std::string>& dangling, bool created,
+                           PushResult& result, const EnvLookup& env) {
   if (!main_config) {
     return fail(result,
                 "ghostty: no ghostty config to point at (no config.ghostty or config found)");
@@ -115,16 +115,21 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   }
   auto overrides = inline_colours(ops, main, *path, env);
   const std::string& holder = theme_holder.value_or(main);
-  const auto status = ops.stub.files != nullptr
-                          ? detect::ensure_theme_pointer(holder, theme, ops.stub.files->bytes(holder),
-                                                         ops.stub.files->identity(holder))
-                          : detect::ensure_theme_pointer(holder, theme);
+  const auto status = ops.stub.files != nullptr ? detect::ensure_theme_pointer(
+                                                      holder, theme, ops.stub.files->bytes(holder),
+                                                      ops.stub.files->identity(holder))
+                                                : detect::ensure_theme_pointer(holder, theme);
   if (!status) return fail(result, fmt::format("ghostty: {}: {}", holder, status.error().message));
 
   result.lines.push_back(fmt::format("ghostty: exported {}", *path));
-  result.lines.push_back(
-      fmt::format("ghostty: theme = {} {} in {}", theme, detect::pointer_word(*status), holder));
-  if (dangling) {
+  if (created) {
+    // Its theme line was written with it, naming a file this export has only now made.
+    result.lines.push_back(fmt::format("ghostty: created {} with theme = {}", holder, theme));
+  } else {
+    result.lines.push_back(
+        fmt::format("ghostty: theme = {} {} in {}", theme, detect::pointer_word(*status), holder));
+  }
+  if (dangling && !created) {
     result.lines.push_back(fmt::format(
         "ghostty: {} pointed at '{}', which was not on disk - the colours are back in a file of "
         "that name now",

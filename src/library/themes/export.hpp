@@ -36,13 +36,15 @@ std::optional<std::string> dangling_name(const std::vector<std::string>& names,
 // line that Ghostty follows at it (`theme_holder`'s, the file holding the last theme line of the
 // main configuration's chain; the main configuration's own when none), and reports into `result`
 // (the exported file, the theme line, a `dangling` name the theme line had, and each file of the
-// chain whose own colour lines override the theme). A failure is one "ghostty: …" line and fails
-// the push.
+// chain whose own colour lines override the theme). A main configuration `created` for this push
+// (pointing at the theme already) is reported as "ghostty: created {path} with theme = {theme}"
+// instead of its theme line and the missing file it named. A failure is one "ghostty: …" line and
+// fails the push.
 void export_ghostty_native(const PushOps& ops, const std::string& theme,
                            const core::SlotMap& colours,
                            const std::optional<std::string>& main_config,
                            const std::optional<std::string>& theme_holder,
-                           const std::optional<std::string>& dangling, PushResult& result,
-                           const EnvLookup& env);
+                           const std::optional<std::string>& dangling, bool created,
+                           PushResult& result, const EnvLookup& env);
 
 }  // namespace tintra::library::themes

@@ -349,8 +349,11 @@ void Push::target(const std::optional<std::string>& entry) {
   if (export_or_edit_named(resolved_format, file, options_.theme, main_config, line,
                            options_.ghostty_native, options_.ghostty_in_place, env_)) {
     if (!options_.theme) core::broken_invariant("export needs a name");
+    const bool created = main_config && std::ranges::any_of(options_.created, [&](const auto& one) {
+                           return same_file(one, *main_config);
+                         });
     return export_ghostty_native(ops, *options_.theme, colours_, main_config, line.holder, dangling,
-                                 result_, env_);
+                                 created, result_, env_);
   }
   edit_in_place(files, resolved_format, file, rooted.config, line.names);
 }
@@ -568,12 +571,14 @@ std::expected<ChainEdit, std::string> edit_chain(
       changed.emplace(slot, std::move(*colour));
     }
   }
+  // Every file to write is known, and `before_write` has let each of them through, before the
+  // first is written: a save stops whole, never after part of the chain.
+  std::vector<std::pair<const detect::ChainText*, std::string>> planned;
   const auto write = [&](const detect::ChainText& one,
                          const std::string& text) -> std::expected<void, std::string> {
     const std::string& path = one.path;
     const auto id = files_read.identity(path);
     if (!id) return std::unexpected(fmt::format("cannot read {}", path));
-    if (before_write) before_write(path, one.bytes);
     auto written = ops.replace_file(path, text, *id);
     if (!written) return std::unexpected(written.error().message);
     if (auto line = owner_line(format, path, Written{std::move(*written)})) {
@@ -594,9 +599,9 @@ std::expected<ChainEdit, std::string> edit_chain(
       continue;
     }
     if (changed.empty()) continue;
-    const std::string text = record.write_some(one.bytes, changed);
+    std::string text = record.write_some(one.bytes, changed);
     if (text == one.bytes) continue;
-    if (auto written = write(one, text); !written) return std::unexpected(written.error());
+    planned.emplace_back(&one, std::move(text));
   }
   // A configuration without any colour line (one just created for a seeded session) would be
   // "saved" untouched; it gets a line for every slot instead.
@@ -605,13 +610,21 @@ std::expected<ChainEdit, std::string> edit_chain(
     auto [completed, gained] =
         with_missing(format, files.front().bytes, every, backend::to_slots(colours));
     if (!gained.empty()) {
-      if (auto written = write(files.front(), completed); !written) {
-        return std::unexpected(written.error());
-      }
+      planned.emplace_back(&files.front(), std::move(completed));
       std::erase_if(edit.unset, [&](const std::string& slot) {
         return std::ranges::find(gained, slot) != gained.end();
       });
     }
+  }
+  if (before_write) {
+    for (const auto& [one, text] : planned) {
+      if (auto allowed = before_write(one->path, one->bytes); !allowed) {
+        return std::unexpected(std::move(allowed.error()));
+      }
+    }
+  }
+  for (const auto& [one, text] : planned) {
+    if (auto written = write(*one, text); !written) return std::unexpected(written.error());
   }
   return edit;
 }

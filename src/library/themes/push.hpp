@@ -44,6 +44,8 @@ struct PushOptions {
   bool ghostty_in_place = false;
   // Ask the written terminals to re-read their configuration afterwards.
   bool reload = true;
+  // Configurations the caller has just created for this push: reported as created.
+  std::vector<std::string> created{};
 };
 
 // What a push did.
@@ -123,8 +125,10 @@ constexpr PushOps push_ops_of() {
           &backend::rewrite_same_file};
 }
 
-// Called with a file and its bytes as read just before a direct edit writes it.
-using BeforeWrite = std::function<void(const std::string& path, std::string_view bytes)>;
+// Called with each file a direct edit is about to write and its bytes as read, every one of them
+// before the first is written; a message refuses the edit, and then no file is written.
+using BeforeWrite = std::function<std::expected<void, std::string>(const std::string& path,
+                                                                   std::string_view bytes)>;
 
 // What a direct edit did: the files it wrote, in order, and notes on system files that keep
 // colours of their own and on written files whose owner or group could not be kept.
@@ -141,7 +145,8 @@ struct ChainEdit {
 // that sets it, system paths apart; every other line keeps its bytes, and a slot the chain does
 // not set is never written. A chain without any colour line gets a line for every slot in `file`. A
 // file of the chain too large to read is refused ("{path}: file too large") and nothing is
-// written. A failed write is its message. A "~" in an include directive is the home of `env`.
+// written; so is everything when `before_write` refuses one of the files. A failed write is its
+// message. A "~" in an include directive is the home of `env`.
 std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours,
