@@ -41,11 +41,17 @@ inline constexpr std::errc TOO_LARGE = std::errc::file_too_large;
 std::expected<std::string, format::FsError> read_file(std::string_view path,
                                                       std::size_t limit = CONFIG_FILE_LIMIT);
 
-// Which file a read found, by device and inode: a path still names the file that was read only
-// while both match.
+// Which file a read found, by device and inode, and how it stood then: its change time, which
+// every write, truncation and change of its mode or attributes moves, and its size. A path still
+// names the file that was read, as it was read, only while all of them match: a file written in
+// place (an editor that writes into the file, a `>>`) keeps its device and inode, not its change
+// time or size.
 struct FileId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
+  std::int64_t ctime_sec = 0;
+  std::int64_t ctime_nsec = 0;
+  std::int64_t size = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
@@ -154,15 +160,17 @@ std::expected<void, format::FsError> atomic_replace(std::string_view target, std
 // replaced, and a file in "/etc" or below is refused ("refusing to write system path: {path}").
 // The directory is opened along the resolved path without following any link, and the
 // file replaced is the one found there then, checked again right before the rename (else
-// `CHANGED`). The new file keeps the old one's permission bits, owner and group where the process
-// may set them, its access ACL and its `user.` attributes. A file the process may not write is
-// refused as before. Other hard links to the file keep the old contents: atomicity wins over
-// shared links.
+// `CHANGED`); a file changed in place since keeps its device and inode, but not its change time
+// or size, and is `CHANGED` as well. The new file keeps the old one's permission bits, owner and
+// group where the process may set them, its access ACL and its `user.` attributes. A file the
+// process may not write is refused as before. Other hard links to the file keep the old contents:
+// atomicity wins over shared links.
 std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
 
-// `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file
-// (as resolved, or right before the rename), nothing is written and the error is `CHANGED`. Gives
-// the new file's identity and the owner or group it could not keep.
+// `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file,
+// or the file was written since (as resolved, or right before the rename), nothing is written and
+// the error is `CHANGED`. Gives the new file's identity as it stands once in place, and the owner
+// or group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
                                                            std::string_view bytes,
                                                            const FileId& read);
@@ -222,6 +230,11 @@ bool in_fenced_dir(std::string_view path);
 // empty text leaves "/etc" alone fenced again. Nothing in the program calls it, so neither the
 // environment nor an argument can move or lift the fence.
 void fence_also_for_tests(std::string_view dir);
+
+// For tests, which cause a file to be changed in place at the last moment: `hook` runs with the
+// path of each file that a rewrite is about to replace, right before the file is checked for the
+// last time; nullptr takes it away. Nothing in the program calls it.
+void before_rename_for_tests(void (*hook)(const std::string& path));
 
 // True for an existing regular file or directory, symbolic links followed.
 bool is_regular_file(std::string_view path);

@@ -418,6 +418,53 @@ TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
   EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", written->id).has_value());
 }
 
+// What the rename hook runs in this process, while a test sets it.
+std::function<void(const std::string&)> at_rename;
+
+void run_at_rename(const std::string& path) {
+  if (at_rename) at_rename(path);
+}
+
+// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its change
+// time and size tell. A file changed so after it was read, before the rewrite begins or right
+// before the rename, is left as it stands, and the rewrite says so, naming the file once.
+TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
+  struct Case {
+    const char* label;
+    bool at_the_rename;
+  } cases[] = {
+      {"a line appended before the rewrite", false},
+      {"a line appended right before the rename", true},
+  };
+  before_rename_for_tests(&run_at_rename);
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto config = dir.write("kitty.conf", "color0 #000000\n");
+    const auto read = read_file_id(config.string());
+    ASSERT_TRUE(read.has_value()) << c.label;
+    const auto append = [&](const std::string& path) {
+      std::ofstream(path, std::ios::app) << "font_size 12\n";
+    };
+    if (c.at_the_rename) {
+      at_rename = append;
+    } else {
+      append(config.string());
+    }
+
+    const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+
+    at_rename = nullptr;
+    ASSERT_FALSE(written.has_value()) << c.label;
+    EXPECT_EQ(written.error().kind, CHANGED) << c.label;
+    EXPECT_EQ(write_failure(config.string(), written.error()),
+              config.string() + " changed while pushing - not written")
+        << c.label;
+    EXPECT_EQ(testing::read_file(config), "color0 #000000\nfont_size 12\n") << c.label;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"}) << c.label;
+  }
+  before_rename_for_tests(nullptr);
+}
+
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link
 // leads to is never written with the bytes read from the configuration.
 TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {

@@ -35,6 +35,9 @@ namespace {
 // The links a path may pass through before the system calls it a loop (SYMLOOP_MAX).
 constexpr int MAX_LINK_STEPS = 40;
 
+// What a test runs right before a replaced file is checked for the last time.
+void (*before_rename_hook)(const std::string& path) = nullptr;
+
 // Where the link `name` in the directory leads, as written in it.
 std::expected<std::string, FsError> link_target(int dir, const std::string& name) {
   std::string target(PATH_MAX, '\0');
@@ -92,10 +95,21 @@ int put_in(const OpenDir& dir, const std::string& temp, const std::string& name,
   return 0;
 }
 
+// The new file as it stands at its name once put there (the rename moves its change time); as it
+// was written when another file has taken the name since.
+FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat& written) {
+  struct stat now {};
+  if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      id_of(now) == id_of(written)) {
+    return id_as_read(now);
+  }
+  return id_as_read(written);
+}
+
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
-// the file at the name must be that file right before the rename, or nothing is written.
-// The new file, or the failure; the temporary file never outlives a failure, nor a signal that
-// ends the process.
+// the file at the name must be that file, unchanged (written in place neither), right before the
+// rename, or nothing is written. The new file, or the failure; the temporary file never outlives
+// a failure, nor a signal that ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
                                             const std::optional<Ownership>& like,
@@ -124,9 +138,10 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   if (!written) return fail(written.error());
   if (auto closed = file->close(); !closed) return fail(closed.error());
   if (still) {
+    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
     struct stat now {};
     if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(now.st_mode) || id_of(now) != *still) {
+        !S_ISREG(now.st_mode) || id_as_read(now) != *still) {
       return fail(changed(shown));
     }
   }
@@ -134,7 +149,7 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
-  return Replaced{id_of(*written), change};
+  return Replaced{placed_id(dir, name, *written), change};
 }
 
 // The path with every link, "." and ".." resolved, asked once. After a read, a path that leads
@@ -147,8 +162,8 @@ std::expected<std::string, FsError> resolve_once(const std::string& path, bool w
   return std::unexpected(was_read && gone ? changed(path) : system_error(err));
 }
 
-// The status of the regular file at the resolved name, which after a read must be the file read.
-// A link standing at a resolved name was put there since.
+// The status of the regular file at the resolved name, which after a read must be the file read,
+// unchanged. A link standing at a resolved name was put there since.
 std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::string& name,
                                             std::string_view path,
                                             const std::optional<FileId>& read) {
@@ -156,7 +171,9 @@ std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::strin
   if (::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::unexpected(errno == ENOENT ? changed(path) : system_error(errno));
   }
-  if (S_ISLNK(st.st_mode) || (read && id_of(st) != *read)) return std::unexpected(changed(path));
+  if (S_ISLNK(st.st_mode) || (read && id_as_read(st) != *read)) {
+    return std::unexpected(changed(path));
+  }
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
   return st;
 }
@@ -182,7 +199,7 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   }
   const Ownership like{st->st_mode, st->st_uid, st->st_gid,
                        carried_attributes(dir->fd.get(), place->second, *st)};
-  return replace_in(*dir, place->second, bytes, like, id_of(*st), path);
+  return replace_in(*dir, place->second, bytes, like, id_as_read(*st), path);
 }
 
 // A file to copy, opened for reading through its directory, and the classes that may search
@@ -348,6 +365,10 @@ std::expected<void, FsError> rewrite_file(std::string_view path, std::string_vie
 std::expected<Replaced, FsError> rewrite_same_file(std::string_view path, std::string_view bytes,
                                                    const FileId& read) {
   return rewrite_resolved(path, bytes, read);
+}
+
+void before_rename_for_tests(void (*hook)(const std::string& path)) {
+  before_rename_hook = hook;
 }
 
 }  // namespace tintra::library::backend
