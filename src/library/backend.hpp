@@ -144,14 +144,16 @@ struct Replaced {
 // ("refusing to write system path: {target}"). The temporary file is created, never opened: a
 // name already there fails the write (unless it is this user's own stale leftover, which goes),
 // so a file planted there never receives the bytes. The temporary file is private until it has
-// its mode: without `like` 0666 less the umask, with it the mode, owner and group of `like` (each
-// as far as the process may); either way an access ACL that the directory's default ACL would
-// give it goes, so that no file ends up open to more than its mode (or the ACL `like` carries)
-// grants. On failure the temporary file is removed and the target is untouched. The target's own
-// stale temporary files go first. The directory must exist. The mode is set once the bytes are
-// written, as a write clears set-id bits, and an ACL never widens the group's access: with one,
-// the mode's group bits are its mask. A signal that ends the process by default (SIGINT, SIGTERM,
-// SIGHUP) removes the temporary file first.
+// its access: with `like` the mode, owner, group and carried attributes of `like` (each as far as
+// the process may), and no access ACL from the directory's default ACL, so that no file ends up
+// open to more than `like` grants; without it, where a regular file stands at the target, what
+// that file has (as `rewrite_file` keeps it); else, for a file new to the name, what an ordinary
+// create with mode 0666 gives there: the directory's default ACL as the system hands it down, or
+// without one 0666 less the umask. On failure the temporary file is removed and the target is
+// untouched. The target's own stale temporary files go first. The directory must exist. The mode
+// is set once the bytes are written, as a write clears set-id bits, and an ACL never widens the
+// group's access: with one, the mode's group bits are its mask. A signal that ends the process by
+// default (SIGINT, SIGTERM, SIGHUP) removes the temporary file first.
 std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                                     const std::optional<Ownership>& like = {});
 
@@ -185,10 +187,12 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 
 // The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
 // permission bits of `from`, but a set-user-ID or set-group-ID bit only where the copy has the
-// owner or group of `from`; the copy is the process's own. `from` is resolved once and read
-// through one descriptor, which also gives its mode. A class of users (group, others) that a
-// directory on the resolved path of `from` denies search has no access to the copy; the owner, and
-// a class that could reach `from`, keep the bits of `from`, which grant no read it lacked there.
+// owner or group of `from`; the copy is the process's own. The copy carries the access ACL and the
+// `user.` attributes of `from`; where the ACL cannot be set, each class keeps no more than the ACL
+// allowed it. `from` is resolved once and read through one descriptor, which also gives its mode
+// and attributes. A class of users (group, others) that a directory on the resolved path of `from`
+// denies search has no access to the copy; the owner, and a class that could reach `from`, keep
+// the bits of `from`, which grant no read it lacked there.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
 
 // Appends the bytes to the file at `path`, made with mode 0666 less the umask where nothing

@@ -108,8 +108,9 @@ FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat&
 
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
 // the file at the name must be that file, unchanged (written in place neither), right before the
-// rename, or nothing is written. The new file, or the failure; the temporary file never outlives
-// a failure, nor a signal that ends the process.
+// rename, or nothing is written. Without `like` the file is new to the name and takes what the
+// directory gives a new file. The new file, or the failure; the temporary file never outlives a
+// failure, nor a signal that ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
                                             const std::optional<Ownership>& like,
@@ -131,7 +132,7 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   if (like) {
     change = take_over(file->get(), *like);
   } else {
-    settle_new(file->get());
+    settle_new(file->get(), dir.fd.get());
   }
   if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
   const auto written = fd_stat(file->get());
@@ -197,9 +198,8 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
     return std::unexpected(system_error(errno));
   }
-  const Ownership like{st->st_mode, st->st_uid, st->st_gid,
-                       carried_attributes(dir->fd.get(), place->second, *st)};
-  return replace_in(*dir, place->second, bytes, like, id_as_read(*st), path);
+  return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st),
+                    id_as_read(*st), path);
 }
 
 // A file to copy, opened for reading through its directory, and the classes that may search
@@ -258,7 +258,15 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
                                             const std::optional<Ownership>& like) {
   const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
-  const auto replaced = replace_in(place->dir, place->name, bytes, like, std::nullopt, place->path);
+  // A file standing at the name is replaced with its access kept; only a file new to the name
+  // takes what its directory gives new files.
+  std::optional<Ownership> kept = like;
+  struct stat st {};
+  if (!kept && ::fstatat(place->dir.fd.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode)) {
+    kept = kept_from(place->dir.fd.get(), place->name, st);
+  }
+  const auto replaced = replace_in(place->dir, place->name, bytes, kept, std::nullopt, place->path);
   if (!replaced) return std::unexpected(replaced.error());
   return {};
 }
@@ -300,10 +308,13 @@ std::expected<void, FsError> copy_file(std::string_view from, std::string_view t
   if (!read) return std::unexpected(read.error());
   const auto st = fd_stat(source->file.get());
   if (!st) return std::unexpected(st.error());
+  // The source's access ACL goes with it: its mode's group bits are only the ACL's mask, which
+  // alone would open the copy to its group.
   return atomic_replace(to, read->bytes,
                         Ownership{.mode = copy_mode(st->st_mode, source->searchable),
                                   .uid = static_cast<unsigned>(st->st_uid),
                                   .gid = static_cast<unsigned>(st->st_gid),
+                                  .attributes = carried_attributes(source->file.get()),
                                   .give_away = false});
 }
 
