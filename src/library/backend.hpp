@@ -41,11 +41,17 @@ inline constexpr std::errc TOO_LARGE = std::errc::file_too_large;
 std::expected<std::string, format::FsError> read_file(std::string_view path,
                                                       std::size_t limit = CONFIG_FILE_LIMIT);
 
-// Which file a read found, by device and inode: a path still names the file that was read only
-// while both match.
+// Which file a read found, by device and inode, and how it stood then: its change time, which
+// every write, truncation and change of its mode or attributes moves, and its size. A path still
+// names the file that was read, as it was read, only while all of them match: a file written in
+// place (an editor that writes into the file, a `>>`) keeps its device and inode, not its change
+// time or size.
 struct FileId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
+  std::int64_t ctime_sec = 0;
+  std::int64_t ctime_nsec = 0;
+  std::int64_t size = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
@@ -138,14 +144,16 @@ struct Replaced {
 // ("refusing to write system path: {target}"). The temporary file is created, never opened: a
 // name already there fails the write (unless it is this user's own stale leftover, which goes),
 // so a file planted there never receives the bytes. The temporary file is private until it has
-// its mode: without `like` 0666 less the umask, with it the mode, owner and group of `like` (each
-// as far as the process may); either way an access ACL that the directory's default ACL would
-// give it goes, so that no file ends up open to more than its mode (or the ACL `like` carries)
-// grants. On failure the temporary file is removed and the target is untouched. The target's own
-// stale temporary files go first. The directory must exist. The mode is set once the bytes are
-// written, as a write clears set-id bits, and an ACL never widens the group's access: with one,
-// the mode's group bits are its mask. A signal that ends the process by default (SIGINT, SIGTERM,
-// SIGHUP) removes the temporary file first.
+// its access: with `like` the mode, owner, group and carried attributes of `like` (each as far as
+// the process may), and no access ACL from the directory's default ACL, so that no file ends up
+// open to more than `like` grants; without it, where a regular file stands at the target, what
+// that file has (as `rewrite_file` keeps it); else, for a file new to the name, what an ordinary
+// create with mode 0666 gives there: the directory's default ACL as the system hands it down, or
+// without one 0666 less the umask. On failure the temporary file is removed and the target is
+// untouched. The target's own stale temporary files go first. The directory must exist. The mode
+// is set once the bytes are written, as a write clears set-id bits, and an ACL never widens the
+// group's access: with one, the mode's group bits are its mask. A signal that ends the process by
+// default (SIGINT, SIGTERM, SIGHUP) removes the temporary file first.
 std::expected<void, format::FsError> atomic_replace(std::string_view target, std::string_view bytes,
                                                     const std::optional<Ownership>& like = {});
 
@@ -154,15 +162,17 @@ std::expected<void, format::FsError> atomic_replace(std::string_view target, std
 // replaced, and a file in "/etc" or below is refused ("refusing to write system path: {path}").
 // The directory is opened along the resolved path without following any link, and the
 // file replaced is the one found there then, checked again right before the rename (else
-// `CHANGED`). The new file keeps the old one's permission bits, owner and group where the process
-// may set them, its access ACL and its `user.` attributes. A file the process may not write is
-// refused as before. Other hard links to the file keep the old contents: atomicity wins over
-// shared links.
+// `CHANGED`); a file changed in place since keeps its device and inode, but not its change time
+// or size, and is `CHANGED` as well. The new file keeps the old one's permission bits, owner and
+// group where the process may set them, its access ACL and its `user.` attributes. A file the
+// process may not write is refused as before. Other hard links to the file keep the old contents:
+// atomicity wins over shared links.
 std::expected<void, format::FsError> rewrite_file(std::string_view path, std::string_view bytes);
 
-// `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file
-// (as resolved, or right before the rename), nothing is written and the error is `CHANGED`. Gives
-// the new file's identity and the owner or group it could not keep.
+// `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file,
+// or the file was written since (as resolved, or right before the rename), nothing is written and
+// the error is `CHANGED`. Gives the new file's identity as it stands once in place, and the owner
+// or group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
                                                            std::string_view bytes,
                                                            const FileId& read);
@@ -179,10 +189,12 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 
 // The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
 // permission bits of `from`, but a set-user-ID or set-group-ID bit only where the copy has the
-// owner or group of `from`; the copy is the process's own. `from` is resolved once and read
-// through one descriptor, which also gives its mode. A class of users (group, others) that a
-// directory on the resolved path of `from` denies search has no access to the copy; the owner, and
-// a class that could reach `from`, keep the bits of `from`, which grant no read it lacked there.
+// owner or group of `from`; the copy is the process's own. The copy carries the access ACL and the
+// `user.` attributes of `from`; where the ACL cannot be set, each class keeps no more than the ACL
+// allowed it. `from` is resolved once and read through one descriptor, which also gives its mode
+// and attributes. A class of users (group, others) that a directory on the resolved path of `from`
+// denies search has no access to the copy; the owner, and a class that could reach `from`, keep
+// the bits of `from`, which grant no read it lacked there.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
 
 // Appends the bytes to the file at `path`, made with mode 0666 less the umask where nothing
@@ -232,6 +244,11 @@ void fence_also_for_tests(std::string_view dir);
 // not replace fails as where the system has none (EINVAL), and every hard link as on such a FUSE
 // mount (EIO). Nothing in the program calls it.
 void no_exclusive_rename_for_tests(bool on);
+
+// For tests, which cause a file to be changed in place at the last moment: `hook` runs with the
+// path of each file that a rewrite is about to replace, right before the file is checked for the
+// last time; nullptr takes it away. Nothing in the program calls it.
+void before_rename_for_tests(void (*hook)(const std::string& path));
 
 // True for an existing regular file or directory, symbolic links followed.
 bool is_regular_file(std::string_view path);

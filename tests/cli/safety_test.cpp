@@ -285,6 +285,35 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
   }
 }
 
+// An editor that saves into the file itself, or a `>>`, keeps the file's device and inode: a line
+// added that way while a push runs stays, and the push says it did not write.
+TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
+  const std::string appended = "# added meanwhile\n";
+  sandbox.append_before_rename(appended);
+  struct Case {
+    const char* label;
+    std::string config;
+    std::string text;
+    std::string format;
+  } cases[] = {
+      {"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
+      {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"},
+  };
+  sandbox.dir().write("home/.config/ghostty/themes/Night", "background = #111111\n");
+  for (const Case& c : cases) {
+    sandbox.dir().write(c.config, c.text);
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
+
+    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(fmt::format("tintra: {}: {} changed while pushing - not written\n",
+                                     c.format, path(c.config))),
+              std::string::npos)
+        << c.label << ": " << r.err;
+    EXPECT_EQ(file(c.config), c.text + appended) << c.label;
+  }
+}
+
 // Nothing in the library can make a command wait for ever or read without end.
 TEST_F(Safety, FifosAndDevicesInTheLibraryAreRefusedWithoutWaiting) {
   // Short: a reader of /dev/zero that does not stop grows by gigabytes a second.
@@ -766,14 +795,17 @@ TEST_F(Safety, AShippedThemeCopyOpensToNoOneWhatTheyCouldNotReadBefore) {
   }
 }
 
-// The fence is the program's own: only the program built for tests takes a directory to fence
-// from the environment, and the program itself never mentions the variable.
+// The fence is the program's own: only the program built for tests takes a directory to fence,
+// or a change to make before a rename, from the environment; the program itself never mentions
+// either variable.
 TEST(Fence, NothingOutsideTheProgramMovesIt) {
   const std::string program = read_file(TINTRA_BINARY);
   const std::string for_tests = read_file(TINTRA_FENCED_BINARY);
   ASSERT_FALSE(program.empty());
-  EXPECT_EQ(program.find("TINTRA_TEST_FENCE"), std::string::npos);
-  EXPECT_NE(for_tests.find("TINTRA_TEST_FENCE"), std::string::npos);
+  for (const std::string variable : {"TINTRA_TEST_FENCE", "TINTRA_TEST_APPEND_BEFORE_RENAME"}) {
+    EXPECT_EQ(program.find(variable), std::string::npos) << variable;
+    EXPECT_NE(for_tests.find(variable), std::string::npos) << variable;
+  }
 }
 
 }  // namespace

@@ -424,6 +424,53 @@ TEST(RewriteFile, ReplacesOnlyTheFileThatWasRead) {
   EXPECT_TRUE(rewrite_same_file(scene.config.string(), "again\n", written->id).has_value());
 }
 
+// What the rename hook runs in this process, while a test sets it.
+std::function<void(const std::string&)> at_rename;
+
+void run_at_rename(const std::string& path) {
+  if (at_rename) at_rename(path);
+}
+
+// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its change
+// time and size tell. A file changed so after it was read, before the rewrite begins or right
+// before the rename, is left as it stands, and the rewrite says so, naming the file once.
+TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
+  struct Case {
+    const char* label;
+    bool at_the_rename;
+  } cases[] = {
+      {"a line appended before the rewrite", false},
+      {"a line appended right before the rename", true},
+  };
+  before_rename_for_tests(&run_at_rename);
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto config = dir.write("kitty.conf", "color0 #000000\n");
+    const auto read = read_file_id(config.string());
+    ASSERT_TRUE(read.has_value()) << c.label;
+    const auto append = [&](const std::string& path) {
+      std::ofstream(path, std::ios::app) << "font_size 12\n";
+    };
+    if (c.at_the_rename) {
+      at_rename = append;
+    } else {
+      append(config.string());
+    }
+
+    const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+
+    at_rename = nullptr;
+    ASSERT_FALSE(written.has_value()) << c.label;
+    EXPECT_EQ(written.error().kind, CHANGED) << c.label;
+    EXPECT_EQ(write_failure(config.string(), written.error()),
+              config.string() + " changed while pushing - not written")
+        << c.label;
+    EXPECT_EQ(testing::read_file(config), "color0 #000000\nfont_size 12\n") << c.label;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"}) << c.label;
+  }
+  before_rename_for_tests(nullptr);
+}
+
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link
 // leads to is never written with the bytes read from the configuration.
 TEST(RewriteFile, ASwappingThreadNeverGetsTheLinkedFileWritten) {
@@ -1108,7 +1155,8 @@ TEST(Fence, WithoutTheMountTableRootWritesNothing) {
 
 // A directory's default ACL gives a new file in it its entries (and the system then ignores the
 // umask): a replacing file would let the named user read a configuration its owner keeps 0640.
-// Every file written there ends with no more access than its mode grants.
+// Every file that takes another's place there, and every copy, ends with no more access than the
+// file it replaces or copies.
 TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
   TempDir dir;
   // A tree every class may search, so that a copy keeps its source's bits.
@@ -1116,6 +1164,8 @@ TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
   fs::create_directories(dir / "shared");
   const auto config = dir.write("shared/kitty.conf", "old\n");
   ASSERT_EQ(::chmod(config.c_str(), 0640), 0);
+  const auto theme = dir.write("shared/dusk.toml", "old\n");
+  ASSERT_EQ(::chmod(theme.c_str(), 0600), 0);
   constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_USER = 4242;
   const std::string acl = stored_acl({{0x01, 7, NO_ID},
                                       {0x02, 6, OTHER_USER},
@@ -1127,7 +1177,6 @@ TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
     GTEST_SKIP() << "the file system under " << dir.str()
                  << " keeps no ACLs: " << std::strerror(errno);
   }
-  const unsigned fresh = 0666 & ~current_umask();
   struct Case {
     const char* label;
     fs::path file;
@@ -1136,19 +1185,156 @@ TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
   } cases[] = {
       {"a configuration replaced", config, [&] { return rewrite_file(config.string(), "new\n"); },
        0640},
+      {"a theme file replaced", theme, [&] { return atomic_replace(theme.string(), "new\n"); },
+       0600},
       {"a backup", shared / "kitty.conf.tintra.bak",
        [&] { return copy_file(config.string(), (shared / "kitty.conf.tintra.bak").string()); },
        0640},
-      {"a new theme or state file", shared / "state.toml",
-       [&] { return atomic_replace((shared / "state.toml").string(), "current = \"a\"\n"); },
-       fresh},
-      {"a new configuration", shared / "config",
-       [&] { return create_file((shared / "config").string(), ""); }, fresh},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.write().has_value()) << c.label;
     EXPECT_EQ(attribute(c.file, "system.posix_acl_access"), std::nullopt) << c.label;
     EXPECT_EQ(mode_of(c.file), c.mode) << c.label;
+  }
+}
+
+// The umask for the length of a test.
+class UmaskAs {
+ public:
+  explicit UmaskAs(mode_t mask) : old_(::umask(mask)) {}
+  ~UmaskAs() { ::umask(old_); }
+  UmaskAs(const UmaskAs&) = delete;
+  UmaskAs& operator=(const UmaskAs&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// A file new to its name (a first theme, state or exported file, a new configuration) gets what
+// every program's new files get in its directory: the directory's default ACL as the system hands
+// it down, which ignores the umask, else 0666 less the umask. An ordinary create beside it is the
+// measure.
+TEST(NewFile, GetsWhatTheDirectoryGivesEveryNewFile) {
+  TempDir dir;
+  const UmaskAs umask(022);
+  constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_GROUP = 4242;
+  struct Case {
+    const char* label;
+    std::optional<std::string> default_acl;
+    unsigned mode;
+    bool acl;
+  } cases[] = {
+      {"a default ACL that lets a group write",
+       stored_acl({{0x01, 7, NO_ID},
+                   {0x04, 7, NO_ID},
+                   {0x08, 7, OTHER_GROUP},
+                   {0x10, 7, NO_ID},
+                   {0x20, 5, NO_ID}}),
+       0664, true},
+      {"a default ACL of the three base entries",
+       stored_acl({{0x01, 7, NO_ID}, {0x04, 5, NO_ID}, {0x20, 0, NO_ID}}), 0640, false},
+      {"no default ACL", std::nullopt, 0644, false},
+  };
+  using Write = std::function<std::expected<void, format::FsError>(const std::string&)>;
+  const std::pair<const char*, Write> writers[] = {
+      {"state.toml", [](const std::string& p) { return atomic_replace(p, "current = \"a\"\n"); }},
+      {"config", [](const std::string& p) { return create_file(p, ""); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path at = dir / c.label;
+    fs::create_directories(at);
+    if (c.default_acl && ::setxattr(at.c_str(), "system.posix_acl_default", c.default_acl->data(),
+                                    c.default_acl->size(), 0) != 0) {
+      GTEST_SKIP() << "the file system under " << dir.str()
+                   << " keeps no ACLs: " << std::strerror(errno);
+    }
+    const fs::path measure = at / "measure";
+    const int fd = ::open(measure.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0) << c.label;
+    ::close(fd);
+    const auto measured = attribute(measure, "system.posix_acl_access");
+    ASSERT_EQ(mode_of(measure), c.mode) << c.label;
+    ASSERT_EQ(measured.has_value(), c.acl) << c.label;
+    for (const auto& [name, write] : writers) {
+      const fs::path file = at / name;
+
+      ASSERT_TRUE(write(file.string()).has_value()) << c.label << ": " << name;
+
+      EXPECT_EQ(mode_of(file), c.mode) << c.label << ": " << name;
+      EXPECT_EQ(attribute(file, "system.posix_acl_access"), measured) << c.label << ": " << name;
+    }
+  }
+}
+
+// A 0640 file whose ACL shuts its group out and lets one other user read: its mode's group bits
+// are the ACL's mask, so a copy given the mode alone would open it to its group. A backup carries
+// the ACL; a class that could not reach the source still gets nothing; where the copy's file
+// system keeps no ACLs, each class gets no more than the ACL allowed it.
+TEST(CopyFile, CarriesTheAccessAclOfItsSource) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_USER = 4242;
+  const auto acl = [&](std::uint32_t group, std::uint32_t mask) {
+    return stored_acl({{0x01, 6, NO_ID},
+                       {0x02, 4, OTHER_USER},
+                       {0x04, group, NO_ID},
+                       {0x10, mask, NO_ID},
+                       {0x20, 0, NO_ID}});
+  };
+  // ramfs keeps no extended attributes at all.
+  fs::create_directories(dir / "plain");
+  struct Unmount {
+    fs::path at;
+    ~Unmount() {
+      if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } mounted;
+  std::string no_plain;
+  if (::mount("tintra-test", (dir / "plain").c_str(), "ramfs", 0, nullptr) == 0) {
+    mounted.at = dir / "plain";
+  } else {
+    no_plain = std::strerror(errno);
+  }
+  struct Case {
+    const char* label;
+    std::string source_acl;
+    unsigned source_dir_mode;
+    fs::path to;
+    unsigned mode;
+    std::optional<std::string> copied_acl;
+  } cases[] = {
+      {"a backup beside its configuration", acl(0, 4), 0755, dir / "open/kitty.conf.tintra.bak",
+       0640, acl(0, 4)},
+      {"a copy of a file its group could not reach", acl(4, 4), 0701, dir / "copy", 0600,
+       acl(4, 0)},
+      {"a backup where no ACL can be kept", acl(0, 4), 0755, dir / "plain/kitty.conf.tintra.bak",
+       0600, std::nullopt},
+      {"a copy of a file its group could not reach, where no ACL can be kept", acl(4, 4), 0701,
+       dir / "plain/copy", 0600, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    if (c.to.parent_path() == dir / "plain" && mounted.at.empty()) continue;
+    fs::remove_all(dir / "open");
+    const fs::path from = dir.write("open/kitty.conf", "color0 #000000\n");
+    ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
+    if (::setxattr(from.c_str(), "system.posix_acl_access", c.source_acl.data(),
+                   c.source_acl.size(), 0) != 0) {
+      GTEST_SKIP() << "the file system under " << dir.str()
+                   << " keeps no ACLs: " << std::strerror(errno);
+    }
+    ASSERT_EQ(mode_of(from), 0640u) << c.label;
+    ASSERT_EQ(::chmod((dir / "open").c_str(), c.source_dir_mode), 0) << c.label;
+
+    ASSERT_TRUE(copy_file(from.string(), c.to.string()).has_value()) << c.label;
+
+    EXPECT_EQ(testing::read_file(c.to), "color0 #000000\n") << c.label;
+    EXPECT_EQ(mode_of(c.to), c.mode) << c.label;
+    EXPECT_EQ(attribute(c.to, "system.posix_acl_access"), c.copied_acl) << c.label;
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
+    fs::remove(c.to);
+  }
+  if (!no_plain.empty()) {
+    GTEST_SKIP() << "no ramfs here to copy onto a file system without ACLs: " << no_plain;
   }
 }
 

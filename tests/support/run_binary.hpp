@@ -111,6 +111,13 @@ class BinaryRun : public Sandbox {
     fenced_ = true;
   }
 
+  // From now on runs start the program built for tests, which appends `text` to each file that a
+  // rewrite is about to replace, right before its last check: a save in place at that moment.
+  void append_before_rename(const std::string& text) {
+    set_env("TINTRA_TEST_APPEND_BEFORE_RENAME", text);
+    fenced_ = true;
+  }
+
   // Starts the program with every standard stream on /dev/null and gives its process id at once,
   // for tests that stop it part-way or run several together; the caller waits for it.
   pid_t start(const std::vector<std::string>& args) const {

@@ -34,8 +34,8 @@ class FileCache {
   // later asking reads it again.
   std::expected<std::string, format::FsError> take(std::string_view path);
 
-  // The file the path led to when it was last read here; nothing when it was not read, could not
-  // be, or was read without asking.
+  // The file the path led to when it was last read here, as it stood then; nothing when it was
+  // not read, could not be, or was read without asking.
   std::optional<backend::FileId> identity(std::string_view path) const;
 
  private:

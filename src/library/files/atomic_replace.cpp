@@ -35,6 +35,9 @@ namespace {
 // The links a path may pass through before the system calls it a loop (SYMLOOP_MAX).
 constexpr int MAX_LINK_STEPS = 40;
 
+// What a test runs right before a replaced file is checked for the last time.
+void (*before_rename_hook)(const std::string& path) = nullptr;
+
 // Where the link `name` in the directory leads, as written in it.
 std::expected<std::string, FsError> link_target(int dir, const std::string& name) {
   std::string target(PATH_MAX, '\0');
@@ -145,10 +148,22 @@ int put_in(const OpenDir& dir, const std::string& temp, const std::string& name,
   return 0;
 }
 
+// The new file as it stands at its name once put there (the rename moves its change time); as it
+// was written when another file has taken the name since.
+FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat& written) {
+  struct stat now {};
+  if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      id_of(now) == id_of(written)) {
+    return id_as_read(now);
+  }
+  return id_as_read(written);
+}
+
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
-// the file at the name must be that file right before the rename, or nothing is written.
-// The new file, or the failure; the temporary file never outlives a failure, nor a signal that
-// ends the process.
+// the file at the name must be that file, unchanged (written in place neither), right before the
+// rename, or nothing is written. Without `like` the file is new to the name and takes what the
+// directory gives a new file. The new file, or the failure; the temporary file never outlives a
+// failure, nor a signal that ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
                                             const std::optional<Ownership>& like,
@@ -170,16 +185,17 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   if (like) {
     change = take_over(file->get(), *like);
   } else {
-    settle_new(file->get());
+    settle_new(file->get(), dir.fd.get());
   }
   if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
   const auto written = fd_stat(file->get());
   if (!written) return fail(written.error());
   if (auto closed = file->close(); !closed) return fail(closed.error());
   if (still) {
+    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
     struct stat now {};
     if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(now.st_mode) || id_of(now) != *still) {
+        !S_ISREG(now.st_mode) || id_as_read(now) != *still) {
       return fail(changed(shown));
     }
   }
@@ -189,7 +205,7 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
-  return Replaced{id_of(*written), change};
+  return Replaced{placed_id(dir, name, *written), change};
 }
 
 // The path with every link, "." and ".." resolved, asked once. After a read, a path that leads
@@ -202,8 +218,8 @@ std::expected<std::string, FsError> resolve_once(const std::string& path, bool w
   return std::unexpected(was_read && gone ? changed(path) : system_error(err));
 }
 
-// The status of the regular file at the resolved name, which after a read must be the file read.
-// A link standing at a resolved name was put there since.
+// The status of the regular file at the resolved name, which after a read must be the file read,
+// unchanged. A link standing at a resolved name was put there since.
 std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::string& name,
                                             std::string_view path,
                                             const std::optional<FileId>& read) {
@@ -211,7 +227,9 @@ std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::strin
   if (::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::unexpected(errno == ENOENT ? changed(path) : system_error(errno));
   }
-  if (S_ISLNK(st.st_mode) || (read && id_of(st) != *read)) return std::unexpected(changed(path));
+  if (S_ISLNK(st.st_mode) || (read && id_as_read(st) != *read)) {
+    return std::unexpected(changed(path));
+  }
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
   return st;
 }
@@ -235,9 +253,8 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
     return std::unexpected(system_error(errno));
   }
-  const Ownership like{st->st_mode, st->st_uid, st->st_gid,
-                       carried_attributes(dir->fd.get(), place->second, *st)};
-  return replace_in(*dir, place->second, bytes, like, id_of(*st), path);
+  return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st),
+                    id_as_read(*st), path);
 }
 
 // A file to copy, opened for reading through its directory, and the classes that may search
@@ -296,7 +313,15 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
                                             const std::optional<Ownership>& like) {
   const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
-  const auto replaced = replace_in(place->dir, place->name, bytes, like, std::nullopt, place->path);
+  // A file standing at the name is replaced with its access kept; only a file new to the name
+  // takes what its directory gives new files.
+  std::optional<Ownership> kept = like;
+  struct stat st {};
+  if (!kept && ::fstatat(place->dir.fd.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode)) {
+    kept = kept_from(place->dir.fd.get(), place->name, st);
+  }
+  const auto replaced = replace_in(place->dir, place->name, bytes, kept, std::nullopt, place->path);
   if (!replaced) return std::unexpected(replaced.error());
   return {};
 }
@@ -342,10 +367,13 @@ std::expected<void, FsError> copy_file(std::string_view from, std::string_view t
   if (!read) return std::unexpected(read.error());
   const auto st = fd_stat(source->file.get());
   if (!st) return std::unexpected(st.error());
+  // The source's access ACL goes with it: its mode's group bits are only the ACL's mask, which
+  // alone would open the copy to its group.
   return atomic_replace(to, read->bytes,
                         Ownership{.mode = copy_mode(st->st_mode, source->searchable),
                                   .uid = static_cast<unsigned>(st->st_uid),
                                   .gid = static_cast<unsigned>(st->st_gid),
+                                  .attributes = carried_attributes(source->file.get()),
                                   .give_away = false});
 }
 
@@ -407,6 +435,10 @@ std::expected<void, FsError> rewrite_file(std::string_view path, std::string_vie
 std::expected<Replaced, FsError> rewrite_same_file(std::string_view path, std::string_view bytes,
                                                    const FileId& read) {
   return rewrite_resolved(path, bytes, read);
+}
+
+void before_rename_for_tests(void (*hook)(const std::string& path)) {
+  before_rename_hook = hook;
 }
 
 }  // namespace tintra::library::backend

@@ -81,7 +81,7 @@ std::expected<FileBytes, FsError> read_open(int fd, std::size_t limit) {
   if (st->st_size > 0 && static_cast<std::uintmax_t>(st->st_size) > limit) {
     return std::unexpected(too_large());
   }
-  FileBytes out{{}, id_of(*st)};
+  FileBytes out{{}, id_as_read(*st)};
   // Room for the whole file at once: grown in steps, the string would pass through copies of up
   // to twice its size.
   out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st->st_size, 0)));

@@ -96,6 +96,14 @@ FileId id_of(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+FileId id_as_read(const struct stat& st) {
+  FileId id = id_of(st);
+  id.ctime_sec = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+  id.ctime_nsec = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  return id;
+}
+
 std::expected<int, int> open_dir_at(int at, const char* name, int extra) {
   for (const int mode : {O_RDONLY, O_PATH}) {
     int fd;

@@ -45,8 +45,9 @@ std::expected<void, format::FsError> write_all(int fd, std::string_view bytes);
 // The error for anything but a regular file (`NOT_REGULAR`).
 format::FsError not_regular();
 
-// The bytes of the regular file open at `fd`, read to its end, and which file it is; anything
-// else is `NOT_REGULAR`, a file of more than `limit` bytes `TOO_LARGE`, before more is held.
+// The bytes of the regular file open at `fd`, read to its end, and which file it is as it stood
+// when the read began (a change while it is read is a change since); anything else is
+// `NOT_REGULAR`, a file of more than `limit` bytes `TOO_LARGE`, before more is held.
 std::expected<FileBytes, format::FsError> read_open(int fd, std::size_t limit);
 
 std::expected<struct stat, format::FsError> fd_stat(int fd);
@@ -60,8 +61,12 @@ std::string dir_of(std::string_view path);
 // `fsync`, retried when a signal interrupts it.
 std::expected<void, format::FsError> sync_fd(int fd);
 
-// The identity of the file `st` describes.
+// The identity of the file `st` describes, device and inode alone: what a directory is known by,
+// whose change time moves with every entry made in it.
 FileId id_of(const struct stat& st);
+
+// The identity of the file `st` describes with how it stands: its change time and size too.
+FileId id_as_read(const struct stat& st);
 
 // A directory opened once, with the path it was opened by for messages: every later step names
 // files relative to it, so that no step resolves the path again. `fenced` when it or one of its

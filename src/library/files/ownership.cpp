@@ -17,6 +17,26 @@ namespace tintra::library::backend::files {
 namespace {
 
 constexpr std::string_view ACCESS_ACL = "system.posix_acl_access";
+constexpr std::string_view DEFAULT_ACL = "system.posix_acl_default";
+
+// The stored form of an ACL: a 4-byte version, then entries of a 2-byte tag, 2-byte permissions
+// and a 4-byte id, all little-endian.
+constexpr std::size_t ACL_HEADER = 4, ACL_ENTRY = 8;
+constexpr unsigned USER_OBJ = 0x01, USER = 0x02, GROUP_OBJ = 0x04, GROUP = 0x08, MASK = 0x10,
+                   OTHER = 0x20;
+
+unsigned u16_at(std::string_view acl, std::size_t at) {
+  return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) |
+                               static_cast<unsigned char>(acl[at + 1]) << 8);
+}
+
+// Each entry's tag, permissions and where its permissions are stored, in the stored order.
+template <class Each>
+void each_entry(std::string_view acl, Each each) {
+  for (std::size_t at = ACL_HEADER; at + ACL_ENTRY <= acl.size(); at += ACL_ENTRY) {
+    each(u16_at(acl, at), u16_at(acl, at + 2) & 07u, at + 2);
+  }
+}
 
 // The attributes a replacing file carries over: the access ACL, which is the file's permissions,
 // and the user's own `user.` attributes. Others belong to the system (security labels, which the
@@ -27,21 +47,49 @@ bool carried(std::string_view name) {
 
 // The group's access in a mode for an access ACL that cannot be carried over: the owning group's
 // own entry within the mask. With an ACL the mode's group bits are the mask, which may grant the
-// group more (a named user's write access, say) than it has.
+// group more (a named user's write access, say) than it has. The mode's own group bits stay a
+// bound: a copy that shuts its group out keeps it out.
 mode_t group_bits_without_acl(mode_t mode, std::string_view acl) {
-  // The stored form: a 4-byte version, then entries of a 2-byte tag, 2-byte permissions and a
-  // 4-byte id, all little-endian.
-  constexpr std::uint16_t GROUP_OBJ = 0x04, MASK = 0x10;
-  const auto u16 = [&](std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) |
-                                 static_cast<unsigned char>(acl[at + 1]) << 8);
-  };
   unsigned group = 0, mask = 07;
-  for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
-    if (u16(at) == GROUP_OBJ) group = u16(at + 2) & 07;
-    if (u16(at) == MASK) mask = u16(at + 2) & 07;
-  }
-  return static_cast<mode_t>((mode & ~mode_t{070}) | ((group & mask) << 3));
+  each_entry(acl, [&](unsigned tag, unsigned perm, std::size_t) {
+    if (tag == GROUP_OBJ) group = perm;
+    if (tag == MASK) mask = perm;
+  });
+  const unsigned bound = (static_cast<unsigned>(mode) >> 3) & 07u;
+  return static_cast<mode_t>((mode & ~mode_t{070}) | ((group & mask & bound) << 3));
+}
+
+// What the system makes of a directory's default ACL for a file created there with `mode`: the
+// owner's, the mask's (without a mask the owning group's) and the others' entries within the
+// mode's bits for them, the mode those three entries give, and the access ACL unless it holds no
+// more than the owner's, the owning group's and the others' entries. None for an ACL not in its
+// stored form.
+struct Inherited {
+  mode_t mode;
+  std::optional<std::string> acl;
+};
+
+std::optional<Inherited> inherited(std::string acl, mode_t mode) {
+  if (acl.size() < ACL_HEADER || (acl.size() - ACL_HEADER) % ACL_ENTRY != 0) return std::nullopt;
+  std::optional<std::size_t> owner, group, mask, others;
+  bool extended = false;
+  each_entry(acl, [&](unsigned tag, unsigned, std::size_t perm_at) {
+    if (tag == USER_OBJ) owner = perm_at;
+    if (tag == GROUP_OBJ) group = perm_at;
+    if (tag == MASK) mask = perm_at;
+    if (tag == OTHER) others = perm_at;
+    extended = extended || tag == USER || tag == GROUP || tag == MASK;
+  });
+  if (!owner || !group || !others) return std::nullopt;
+  const auto within = [&](std::size_t perm_at, unsigned shift) {
+    const unsigned perm = u16_at(acl, perm_at) & 07u & (static_cast<unsigned>(mode) >> shift);
+    acl[perm_at] = static_cast<char>(perm);
+    acl[perm_at + 1] = 0;
+    return perm << shift;
+  };
+  const unsigned bits = within(*owner, 6) | within(mask ? *mask : *group, 3) | within(*others, 0);
+  return Inherited{static_cast<mode_t>(bits),
+                   extended ? std::optional(std::move(acl)) : std::nullopt};
 }
 
 // Where a file's attributes are read: the file opened for reading, or a file the process may not
@@ -74,6 +122,14 @@ std::optional<std::string> sized(Call call) {
     if (errno != ERANGE) return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The attributes of an open file or directory, through /proc where the descriptor is a bare
+// O_PATH one.
+AttributeSource source_of(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool bare = flags >= 0 && (flags & O_PATH) != 0;
+  return AttributeSource{fd, bare ? fmt::format("/proc/self/fd/{}", fd) : std::string()};
 }
 
 std::vector<Attribute> attributes_of(const AttributeSource& source) {
@@ -120,7 +176,22 @@ mode_t process_umask() {
   return mask;
 }
 
+// The directory's default ACL as stored, or none.
+std::optional<std::string> default_acl(int dir) {
+  const AttributeSource source = source_of(dir);
+  const std::string name(DEFAULT_ACL);
+  return sized([&](char* into, std::size_t size) { return source.get(name.c_str(), into, size); });
+}
+
 }  // namespace
+
+std::vector<Attribute> carried_attributes(int fd) {
+  return attributes_of(source_of(fd));
+}
+
+Ownership kept_from(int dir, const std::string& name, const struct stat& st) {
+  return Ownership{st.st_mode, st.st_uid, st.st_gid, carried_attributes(dir, name, st)};
+}
 
 std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st) {
   const auto open_as = [&](int mode) {
@@ -182,9 +253,23 @@ std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
   return change;
 }
 
-void settle_new(int fd) {
-  drop_access_acl(fd);
-  static_cast<void>(::fchmod(fd, 0666 & ~process_umask()));
+void settle_new(int fd, int dir) {
+  const auto from_dir = default_acl(dir);
+  const auto given = from_dir ? inherited(*from_dir, 0666) : std::nullopt;
+  if (!given) {
+    drop_access_acl(fd);
+    static_cast<void>(::fchmod(fd, 0666 & ~process_umask()));
+    return;
+  }
+  mode_t mode = given->mode;
+  const std::string name(ACCESS_ACL);
+  if (!given->acl) {
+    drop_access_acl(fd);
+  } else if (::fsetxattr(fd, name.c_str(), given->acl->data(), given->acl->size(), 0) != 0) {
+    drop_access_acl(fd);
+    mode = group_bits_without_acl(mode, *given->acl);
+  }
+  static_cast<void>(::fchmod(fd, mode));
 }
 
 }  // namespace tintra::library::backend::files

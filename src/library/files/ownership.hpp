@@ -16,14 +16,23 @@ namespace tintra::library::backend::files {
 // directory, when it is still the file `st` describes; none where the file system keeps none.
 std::vector<Attribute> carried_attributes(int dir, const std::string& name, const struct stat& st);
 
+// The carried attributes of the file open for reading at `fd`.
+std::vector<Attribute> carried_attributes(int fd);
+
+// What a file replacing the one at `name` in the directory, which `st` describes, takes over from
+// it: its mode, owner, group and carried attributes.
+Ownership kept_from(int dir, const std::string& name, const struct stat& st);
+
 // Gives the written file at `fd` the owner, group, attributes and mode of `like`, as far as the
 // process may; the owner or group it could not keep. An access ACL that the file took from its
-// directory's default ACL goes, unless `like` carries one of its own.
+// directory's default ACL goes, unless `like` carries one of its own; an access ACL that cannot
+// be set leaves each class no more than the ACL allowed it.
 std::optional<OwnerChange> take_over(int fd, const Ownership& like);
 
-// Gives a new file written at `fd` the mode 0666 less the process's umask and no access ACL, also
-// where a default ACL of its directory would have given it more (the system then ignores the
-// umask).
-void settle_new(int fd);
+// Gives a file new to its name, written at `fd` in the directory `dir`, what an ordinary create
+// with mode 0666 gives there: the directory's default ACL as the system hands it down (the
+// system then ignores the umask), else the mode 0666 less the process's umask. The temporary file
+// was made private, which the system's own inheritance would have kept it.
+void settle_new(int fd, int dir);
 
 }  // namespace tintra::library::backend::files

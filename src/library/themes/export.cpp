@@ -119,7 +119,9 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
                                                       holder, theme, ops.stub.files->bytes(holder),
                                                       ops.stub.files->identity(holder))
                                                 : detect::ensure_theme_pointer(holder, theme);
-  if (!status) return fail(result, fmt::format("ghostty: {}: {}", holder, status.error().message));
+  if (!status) {
+    return fail(result, fmt::format("ghostty: {}", backend::write_failure(holder, status.error())));
+  }
 
   result.lines.push_back(fmt::format("ghostty: exported {}", *path));
   if (created) {

@@ -73,7 +73,8 @@ struct ServedFiles {
     if (found == files.end() || ::stat(std::string(path).c_str(), &st) != 0) {
       return std::unexpected(format::system_error(ENOENT));
     }
-    return backend::FileBytes{found->second, {st.st_dev, st.st_ino}};
+    return backend::FileBytes{
+        found->second, {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec, st.st_size}};
   }
   static PushOps ops() {
     PushOps ops = push_ops_of<backend::RealBackend>();
