@@ -30,6 +30,22 @@ struct Case {
   core::SlotMap shown;
 };
 
+// A chain written out in a fresh directory, which is also the configuration home of its
+// environment (so that Ghostty's themes directory lies in it).
+struct OnDisk {
+  explicit OnDisk(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files)
+      dir.write(name, text);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::optional<std::string> path(const std::optional<std::string>& name) const {
+    return name ? std::optional(path(*name)) : std::nullopt;
+  }
+  TempDir dir;
+  EnvLookup env = fake_env(
+      {{"XDG_CONFIG_HOME", dir.str()}, {"GHOSTTY_RESOURCES_DIR", (dir / "shipped").string()}});
+};
+
 TEST(ConfigurationColours, EachTerminalReadsItsChainInItsOwnOrder) {
   const Case cases[] = {
       {"kitty: a line after the include wins",
@@ -175,14 +191,9 @@ TEST(ConfigurationColours, EachTerminalReadsItsChainInItsOwnOrder) {
        {{"background", "#bbbbbb"}, {"foreground", "#aaaaaa"}, {"palette-1", "#cccccc"}}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    for (const auto& [name, text] : c.files)
-      dir.write(name, text);
-    const auto config =
-        c.config ? std::optional<std::string>((dir / *c.config).string()) : std::nullopt;
-    const EnvLookup env = fake_env(
-        {{"XDG_CONFIG_HOME", dir.str()}, {"GHOSTTY_RESOURCES_DIR", (dir / "shipped").string()}});
-    EXPECT_EQ(configuration_colours(c.format, (dir / c.file).string(), config, env), c.shown)
+    const OnDisk chain(c.files);
+    EXPECT_EQ(configuration_colours(c.format, chain.path(c.file), chain.path(c.config), chain.env),
+              c.shown)
         << c.label;
   }
 }
@@ -244,20 +255,15 @@ TEST(WinningFiles, EachSlotIsWonByTheFileItsTerminalReadsLast) {
        {{"background", "a.toml"}, {"foreground", "alacritty.toml"}, {"palette-1", "b.toml"}}},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    for (const auto& [name, text] : c.files)
-      dir.write(name, text);
-    const auto config =
-        c.config ? std::optional<std::string>((dir / *c.config).string()) : std::nullopt;
-    const EnvLookup env = fake_env(
-        {{"XDG_CONFIG_HOME", dir.str()}, {"GHOSTTY_RESOURCES_DIR", (dir / "shipped").string()}});
+    const OnDisk chain(c.files);
     const TakeBytes read = [](std::string_view path) { return backend::read_file(path); };
-    const std::string file = (dir / c.file).string();
-    const auto files = read_configuration(c.format, file, config, read, env);
+    const std::string file = chain.path(c.file);
+    const auto config = chain.path(c.config);
+    const auto files = read_configuration(c.format, file, config, read, chain.env);
     SlotFiles expected;
     for (const auto& [slot, name] : c.winners)
-      expected.emplace(slot, (dir / name).string());
-    EXPECT_EQ(winning_files(c.format, file, config, files, env), expected) << c.label;
+      expected.emplace(slot, chain.path(name));
+    EXPECT_EQ(winning_files(c.format, file, config, files, chain.env), expected) << c.label;
   }
 }
 
@@ -308,11 +314,8 @@ TEST(ConfigurationColours, ChainsThatNameTheirFilesOverAndOverAreReadToTheEnd) {
        {{"palette-1", "#000004"}}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    for (const auto& [name, text] : c.files)
-      dir.write(name, text);
-    EXPECT_EQ(configuration_colours(c.format, (dir / c.file).string(), (dir / *c.config).string(),
-                                    fake_env({})),
+    const OnDisk chain(c.files);
+    EXPECT_EQ(configuration_colours(c.format, chain.path(c.file), chain.path(c.config), chain.env),
               c.shown)
         << c.label;
   }
