@@ -144,6 +144,12 @@ class Order {
       }
     }
     component_ = components(edges);
+    cyclic_.assign(files.size(), false);
+    std::vector<std::size_t> members(files.size(), 0);
+    for (std::size_t at = 0; at < files.size(); ++at)
+      ++members[component_[at]];
+    for (std::size_t at = 0; at < files.size(); ++at)
+      cyclic_[at] = members[component_[at]] > 1;
   }
 
   // Lays what is read from `root` and what it names over `out`; nothing when the root was reached
@@ -184,6 +190,8 @@ class Order {
   std::vector<std::size_t> open_in_component(std::size_t file,
                                              const std::vector<std::size_t>& open) const {
     std::vector<std::size_t> key;
+    // A file that leads back to no other (itself at most) cannot meet one being read.
+    if (!cyclic_[file]) return key;
     for (const std::size_t one : open) {
       if (component_[one] == component_[file]) key.push_back(one);
     }
@@ -236,6 +244,8 @@ class Order {
   std::map<std::string, std::size_t, std::less<>> ids_;
   std::vector<std::vector<Part>> parts_;
   std::vector<std::size_t> component_;
+  // The file shares its component with others.
+  std::vector<bool> cyclic_;
   std::vector<bool> reached_;
   std::vector<bool> open_;
   std::map<std::pair<std::size_t, std::vector<std::size_t>>, Overlay> worked_out_;
