@@ -55,12 +55,12 @@ editor::seams::WriteOutcome not_saved(const std::string& refusal) {
 }
 
 // A direct session: each colour that differs from what the configuration shows takes its place
-// in every file of the chain that sets it, so that no later line the terminal reads keeps the old
-// one; nothing else is written. A configuration without any colour line (one just created for a
-// seeded session) gets a line for every slot instead. Every file to be written is backed up
-// before any of them is, and recorded; when one cannot be, nothing is written: a save says
-// "not saved" and keeps the refusal for the session's report, an apply fails with it. System
-// files that keep colours of their own are named once in the library log.
+// in the file whose line for it the terminal reads last, where it takes effect; lines that a later
+// file overrides, and everything else, keep their bytes. A configuration without any colour line
+// (one just created for a seeded session) gets a line for every slot instead. Every file to be
+// written is backed up before any of them is, and recorded; when one cannot be, nothing is
+// written: a save says "not saved" and keeps the refusal for the session's report, an apply fails
+// with it. System files that keep colours of their own are named once in the library log.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
                        SessionRecords& records, const library::EnvLookup& env, bool saving) {

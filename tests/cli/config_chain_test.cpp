@@ -167,5 +167,69 @@ TEST_F(ConfigChain, AFileNamedTwiceTakesEffectAtEachPlace) {
   }
 }
 
+// A push writes each colour where the terminal reads it last. A file whose line a later file
+// overrides keeps that line byte for byte (a downloaded theme keeps its own colours), takes what
+// it alone sets, and is not written, nor named, when that is nothing.
+TEST_F(ConfigChain, TheLinesALaterFileOverridesKeepTheirBytes) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    Files before;
+    Files after;
+  } cases[] = {
+      {"kitty: a theme browser's file after a downloaded theme",
+       {"--to", "kitty"},
+       {{KITTY, "include themes/tokyonight.conf\ninclude current-theme.conf\n"},
+        {KITTY_DIR + "themes/tokyonight.conf",
+         "background #1a1b26\nforeground #c0caf5\ncolor1 #f7768e\nselection_background #283457\n"},
+        {KITTY_DIR + "current-theme.conf",
+         "background #1a1b26\nforeground #c0caf5\ncolor1 #f7768e\n"}},
+       {{KITTY_DIR + "themes/tokyonight.conf",
+         "background #1a1b26\nforeground #c0caf5\ncolor1 #f7768e\nselection_background #2a2a34\n"},
+        {KITTY_DIR + "current-theme.conf",
+         "background #101014\nforeground #e6e6ea\ncolor1 #a83232\n"}}},
+      {"kitty: a theme included after the configuration's own colours",
+       {"--to", "kitty"},
+       {{KITTY, "background #000000\ncolor1 #000000\ninclude theme.conf\n"},
+        {KITTY_DIR + "theme.conf", "background #111111\ncolor1 #111111\ncolor2 #111111\n"}},
+       {{KITTY_DIR + "theme.conf", "background #101014\ncolor1 #a83232\ncolor2 #3f7a3f\n"}}},
+      {"ghostty: a config-file read after the file that names it",
+       {"--to", "ghostty", "--ghostty-in-place"},
+       {{GHOSTTY, "config-file = colours\nbackground = #000000\nforeground = #000000\n"},
+        {GHOSTTY_DIR + "colours", "background = #111111\npalette = 1=#111111\n"}},
+       {{GHOSTTY, "config-file = colours\nbackground = #000000\nforeground = #e6e6ea\n"},
+        {GHOSTTY_DIR + "colours", "background = #101014\npalette = 1=#a83232\n"}}},
+      {"alacritty: the importing file overrides its import",
+       {"--to", "alacritty"},
+       {{ALACRITTY,
+         "[general]\nimport = [\"colours.toml\"]\n\n[colors.primary]\nbackground = \"#000000\"\n"
+         "foreground = \"#000000\"\n"},
+        {ALACRITTY_DIR + "colours.toml", "[colors.primary]\nbackground = \"#111111\"\n"}},
+       {{ALACRITTY,
+         "[general]\nimport = [\"colours.toml\"]\n\n[colors.primary]\nbackground = \"#101014\"\n"
+         "foreground = \"#e6e6ea\"\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* dir : {"kitty", "ghostty", "alacritty"})
+      std::filesystem::remove_all(sandbox.config_home() / dir);
+    write(c.before);
+    std::vector<std::string> args = {"use", "other", "--no-reload"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult used = sandbox.run(args);
+    EXPECT_EQ(used.status, 0) << used.err;
+    Files expected = c.before;
+    for (const auto& [rel, text] : c.after)
+      expected[rel] = text;
+    EXPECT_EQ(now(c.before), expected);
+    for (const auto& [rel, text] : c.before) {
+      EXPECT_EQ(used.err.find(": pushed to " + path(rel) + "\n") != std::string::npos,
+                c.after.contains(rel))
+          << rel << "\n"
+          << used.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tintra::testing

@@ -2,6 +2,8 @@
 // variables and globs in any part of a path, and Alacritty's imports as TOML reads them.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include "support/run_binary.hpp"
@@ -34,11 +36,12 @@ class Pushing : public ::testing::Test {
   }
 };
 
+// Each file sets a palette slot of its own and the background; the background takes the push only
+// in the file kitty reads last, where it takes effect.
 TEST_F(Pushing, KittyIncludeFormsReachEveryFile) {
-  const std::string colours = "color1 #111111\nbackground #000000\n";
-  const std::string pushed = "color1 #aa1111\nbackground #0c0c10\n";
   struct Case {
     const char* line;
+    // In the order kitty reads them.
     std::vector<std::string> files;
   } cases[] = {
       {"include ${XDG_CONFIG_HOME}/kitty/colors.conf", {KITTY_DIR + "colors.conf"}},
@@ -46,20 +49,27 @@ TEST_F(Pushing, KittyIncludeFormsReachEveryFile) {
       {"include ~/x.conf", {"home/x.conf"}},
       {"globinclude */colors.conf", {KITTY_DIR + "a/colors.conf", KITTY_DIR + "b/colors.conf"}},
       {"globinclude themes/**/*.conf",
-       {KITTY_DIR + "themes/one.conf", KITTY_DIR + "themes/dark/deep/two.conf"}},
+       {KITTY_DIR + "themes/dark/deep/two.conf", KITTY_DIR + "themes/one.conf"}},
   };
   for (const Case& c : cases) {
     BinaryRun run;
     add_dusk(run);
     const std::string main = std::string(c.line) + "\n";
     run.dir().write(KITTY, main);
-    for (const std::string& file : c.files)
-      run.dir().write(file, colours);
+    const auto text = [&](std::size_t i, bool pushed) {
+      const bool last = i + 1 == c.files.size();
+      return fmt::format("color{} {}\nbackground {}\n", i + 1,
+                         pushed ? DUSK.at(fmt::format("palette-{}", i + 1)) : "#111111",
+                         pushed && last ? "#0c0c10" : "#000000");
+    };
+    for (std::size_t i = 0; i < c.files.size(); ++i)
+      run.dir().write(c.files[i], text(i, false));
     const RunResult r = run.run({"use", "dusk", "--to", "kitty", "--no-reload"});
     EXPECT_EQ(r.status, 0) << c.line << "\n" << r.err;
     EXPECT_EQ(read_file(run.dir() / KITTY), main) << c.line;
-    for (const std::string& file : c.files) {
-      EXPECT_EQ(read_file(run.dir() / file), pushed) << c.line << ": " << file;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      const std::string& file = c.files[i];
+      EXPECT_EQ(read_file(run.dir() / file), text(i, true)) << c.line << ": " << file;
       EXPECT_NE(r.err.find("tintra: kitty: pushed to " + path(run, file) + "\n"), std::string::npos)
           << c.line << "\n"
           << r.err;

@@ -233,9 +233,10 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   EXPECT_FALSE(home.exists(missing)) << "a direct save never creates the configuration";
 }
 
-// A direct session on colours kept in an included file writes the later line of the including
-// configuration too, which kitty would otherwise let win.
-TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
+// A direct session on colours kept in an included file writes each colour where kitty reads it
+// last: the background in the including configuration's later line, which kitty lets win, and not
+// in the included line that it overrides.
+TEST_F(Writers, ADirectSessionWritesEachColourWhereKittyReadsItLast) {
   const std::string colours = home.config() + "/kitty/colours.conf";
   for (bool saving : {true, false}) {
     home.write(home.kitty(), "include colours.conf\nbackground #000000\n");
@@ -252,13 +253,41 @@ TEST_F(Writers, ADirectSessionWritesTheWholeChainOfItsConfiguration) {
                                    target->config)(std::nullopt, colours, cli::to_slots(dusk()));
     EXPECT_EQ(outcome, NO_CURSOR_TEXT);
     EXPECT_EQ(home.read(home.kitty()), "include colours.conf\nbackground #200010\n");
-    EXPECT_NE(home.read(colours).find("background #200010\n"), std::string::npos);
+    EXPECT_NE(home.read(colours).find("background #000000\n"), std::string::npos);
+    EXPECT_NE(home.read(colours).find("color1 #100001\n"), std::string::npos);
   }
   // Each file was backed up once, before the session first wrote it, and both are recorded.
   EXPECT_EQ(records->written, (Lines{colours, home.kitty()}));
   EXPECT_EQ(records->backups, (Lines{colours + ".tintra.bak", home.kitty() + ".tintra.bak"}));
   EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), "include colours.conf\nbackground #000000\n");
   EXPECT_EQ(home.read(colours + ".tintra.bak"), kitty_text());
+}
+
+// What a theme browser leaves behind: a downloaded theme, then the browser's own file setting most
+// of the same colours again. A direct save writes each colour where kitty reads it last; the
+// downloaded theme keeps the lines the later file overrides and takes only what it alone sets.
+TEST_F(Writers, ADirectSaveLeavesTheLinesALaterFileOverrides) {
+  const std::string theme = home.config() + "/kitty/themes/tokyonight.conf";
+  const std::string current = home.config() + "/kitty/current-theme.conf";
+  const std::string theme_text = "background #1a1b26\nforeground #c0caf5\ncolor1 #f7768e\n";
+  home.write(home.kitty(), "include themes/tokyonight.conf\ninclude current-theme.conf\n");
+  home.write(theme, theme_text + "selection_background #283457\n");
+  home.write(current, "background #000000\nforeground #000000\ncolor1 #000000\n");
+  const auto target = cli::silent_terminal(std::string("kitty"), std::nullopt, home.lookup());
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->path, theme);
+  records->direct_baseline = target->colours;
+  core::SlotMap buffer = target->colours;
+  for (const char* slot : {"background", "palette-1", "selection-background"})
+    buffer[slot] = dusk().at(slot);
+  EXPECT_EQ(cli::save_writer({}, "kitty", records, FakeEffects::of(fx, home.lookup()),
+                             target->config)(std::nullopt, theme, cli::to_slots(buffer)),
+            WriteOutcome{});
+  EXPECT_EQ(home.read(theme), theme_text + "selection_background #200014\n");
+  EXPECT_EQ(home.read(current), "background #200010\nforeground #000000\ncolor1 #100001\n");
+  EXPECT_EQ(home.read(home.kitty()),
+            "include themes/tokyonight.conf\ninclude current-theme.conf\n");
+  EXPECT_EQ(records->written, (Lines{theme, current}));
 }
 
 // A save writes what the user changed since the session opened (or last wrote), not every colour
@@ -311,7 +340,8 @@ TEST_F(Writers, AnEditNoLineCanTakeIsNamedNotClaimedSaved) {
 // kitty reads every file a globinclude pattern matches, so a backup beside a file it takes that
 // way would be read after the file and bring the old colour back. The saved colour is what the
 // configuration ends with, session after session, and a backup the configuration reads (left by
-// an older version) is written like any file of the chain but never backed up itself.
+// an older version) is written like any file of the chain but never backed up itself: read last,
+// it takes the colour, and the file whose line it overrides is left alone.
 TEST_F(Writers, ABackupNeverUndoesTheSaveItWasTakenFor) {
   const std::string over = home.config() + "/kitty/over/x.conf";
   const std::string beside = over + ".tintra.bak";
@@ -344,9 +374,10 @@ TEST_F(Writers, ABackupNeverUndoesTheSaveItWasTakenFor) {
 
   home.write(beside, "background #404040\n");
   session("#505050");
-  EXPECT_EQ(records->written, (Lines{over, beside}));
-  EXPECT_EQ(records->backups, Lines{kept});
+  EXPECT_EQ(records->written, Lines{beside});
+  EXPECT_TRUE(records->backups.empty());
   EXPECT_EQ(home.read(beside), "background #505050\n");
+  EXPECT_EQ(home.read(over), "background #303030\nforeground #e0e0e0\n");
   EXPECT_FALSE(home.exists(beside + ".tintra.bak"));
 }
 

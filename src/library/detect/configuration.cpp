@@ -1,9 +1,10 @@
 #include "library/detect/configuration.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
-#include <set>
+#include <optional>
 #include <utility>
 
 #include "library/backend.hpp"
@@ -17,9 +18,22 @@ namespace {
 // A stretch of a file as its terminal reads it: colour lines, then the files included at that
 // point.
 struct Part {
-  core::SlotMap colours;
+  // (slot index, colour), in slot order; keys that are no slot names are dropped.
+  std::vector<std::pair<std::size_t, std::string>> colours;
   std::vector<std::string> includes;
+  // The files of the chain the includes lead to, as indices into the chain (others dropped).
+  std::vector<std::size_t> reads = {};
 };
+
+// The slot colours of a stretch of bytes.
+std::vector<std::pair<std::size_t, std::string>> slot_colours(std::string_view format,
+                                                              std::string_view bytes) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  for (auto& [key, value] : colours_in_bytes(format, bytes)) {
+    if (const auto slot = core::find_slot(key)) out.emplace_back(*slot, std::move(value));
+  }
+  return out;
+}
 
 // A file's parts in reading order. Only kitty reads an include where it stands, so only kitty's
 // files are cut at their include lines; in the other formats a file is one part whose includes
@@ -27,7 +41,7 @@ struct Part {
 std::vector<Part> parts_of(std::string_view format, const ChainText& file, const EnvLookup& env) {
   const auto scanner = include_scanner(format);
   if (format != "kitty" || !scanner) {
-    return {Part{colours_in_bytes(format, file.bytes),
+    return {Part{slot_colours(format, file.bytes),
                  scanner ? (*scanner)(file.path, file.bytes, env) : std::vector<std::string>{}}};
   }
   // An include line is a line the scanner finds an include in when asked about it alone, so that
@@ -41,92 +55,230 @@ std::vector<Part> parts_of(std::string_view format, const ChainText& file, const
     std::vector<std::string> includes = (*scanner)(file.path, bytes.substr(at, next - at), env);
     if (!includes.empty()) {
       parts.push_back(
-          {colours_in_bytes(format, bytes.substr(stretch, at - stretch)), std::move(includes)});
+          {slot_colours(format, bytes.substr(stretch, at - stretch)), std::move(includes)});
       stretch = next;
     }
     at = next;
   }
-  parts.push_back({colours_in_bytes(format, bytes.substr(stretch)), {}});
+  parts.push_back({slot_colours(format, bytes.substr(stretch)), {}});
   return parts;
 }
 
-// How many times in all the files of one configuration are read where they are named again: kitty
-// and Alacritty read a file at each place that names it, so a chain that names files twice over
-// at every level would multiply without end. Past this, a file is read at its first place only.
-constexpr std::size_t REPEATS = 4096;
+// What a reading leaves in one slot: the colour and the file (its index in the chain) whose line
+// set it last; no colour when nothing set it.
+struct Held {
+  const std::string* colour = nullptr;
+  std::size_t file = 0;
+};
+using Overlay = std::array<Held, core::SLOT_COUNT>;
 
-// The colour stretches of a configuration in the order its terminal reads them.
+// `over` read after `under`: a slot `over` sets is its.
+void lay(Overlay& under, const Overlay& over) {
+  for (std::size_t slot = 0; slot < core::SLOT_COUNT; ++slot) {
+    if (over[slot].colour != nullptr) under[slot] = over[slot];
+  }
+}
+
+// The strongly connected parts of a graph (Tarjan): each node's component number. Only a file in
+// the same component as another can lead back to it.
+std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>& edges) {
+  constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  const std::size_t n = edges.size();
+  std::vector<std::size_t> index(n, NONE), low(n, 0), component(n, NONE), stack;
+  std::vector<bool> on_stack(n, false);
+  std::size_t counter = 0;
+  std::size_t found = 0;
+  const auto visit = [&](const auto& self, std::size_t v) -> void {
+    index[v] = low[v] = counter++;
+    stack.push_back(v);
+    on_stack[v] = true;
+    for (const std::size_t w : edges[v]) {
+      if (index[w] == NONE) {
+        self(self, w);
+        low[v] = std::min(low[v], low[w]);
+      } else if (on_stack[w]) {
+        low[v] = std::min(low[v], index[w]);
+      }
+    }
+    if (low[v] != index[v]) return;
+    for (std::size_t w = NONE; w != v;) {
+      w = stack.back();
+      stack.pop_back();
+      on_stack[w] = false;
+      component[w] = found;
+    }
+    ++found;
+  };
+  for (std::size_t v = 0; v < n; ++v) {
+    if (index[v] == NONE) visit(visit, v);
+  }
+  return component;
+}
+
+// The colour stretches of a configuration in the order its terminal reads them, settled into what
+// each slot ends with. kitty and Alacritty read a file again wherever it is named, so a chain that
+// names files over and over would be read a number of times that grows without end; but a reading
+// of a file leaves the same colours each time, as long as the files it cannot enter (those being
+// read, which it leads back to) are the same, so each such reading is worked out once and laid
+// down again wherever it recurs.
 class Order {
  public:
   Order(std::string_view format, const std::vector<ChainText>& files, const EnvLookup& env)
-      : format_(format) {
-    for (const ChainText& file : files)
-      parts_.emplace(chain_identity(file.path), parts_of(format, file, env));
-  }
-
-  // The stretches read from `root` and what it names; none when the root was reached already.
-  std::vector<const core::SlotMap*> from(const std::string& root) {
-    std::vector<const core::SlotMap*> out;
-    std::string id = chain_identity(root);
-    if (reached_.contains(id)) return out;
-    if (format_ == "ghostty") {
-      load_order(root, out);
-    } else {
-      std::vector<std::string> open;
-      depth_first(std::move(id), open, out);
+      : format_(format), reached_(files.size(), false), open_(files.size(), false) {
+    for (std::size_t at = 0; at < files.size(); ++at) {
+      ids_.emplace(chain_identity(files[at].path), at);
+      parts_.push_back(parts_of(format, files[at], env));
     }
-    return out;
+    std::vector<std::vector<std::size_t>> edges(files.size());
+    std::map<std::string, std::optional<std::size_t>, std::less<>> named;
+    for (std::size_t at = 0; at < files.size(); ++at) {
+      for (Part& part : parts_[at]) {
+        for (const std::string& include : part.includes) {
+          // A name given over and over is looked up once.
+          auto [known, fresh] = named.try_emplace(include);
+          if (fresh) known->second = find(include);
+          if (known->second) part.reads.push_back(*known->second);
+        }
+        edges[at].insert(edges[at].end(), part.reads.begin(), part.reads.end());
+        budget_ += BUDGET_PER_STEP * (1 + part.reads.size());
+      }
+    }
+    component_ = components(edges);
+    cyclic_.assign(files.size(), false);
+    std::vector<std::size_t> members(files.size(), 0);
+    for (std::size_t at = 0; at < files.size(); ++at)
+      ++members[component_[at]];
+    for (std::size_t at = 0; at < files.size(); ++at)
+      cyclic_[at] = members[component_[at]] > 1;
   }
 
-  bool reached(std::string_view path) const { return reached_.contains(chain_identity(path)); }
+  // Lays what is read from `root` and what it names over `out`; nothing when the root was reached
+  // already.
+  void from(const std::string& root, Overlay& out) {
+    const auto at = find(root);
+    if (!at || reached_[*at]) return;
+    if (format_ == "ghostty") return load_order(root, out);
+    std::vector<std::size_t> open;
+    lay(out, read(*at, open));
+  }
+
+  bool reached(std::string_view path) const {
+    const auto at = find(path);
+    return at && reached_[*at];
+  }
 
  private:
-  const std::vector<Part>* find(const std::string& id) const {
-    const auto found = parts_.find(id);
-    return found == parts_.end() ? nullptr : &found->second;
+  // Past this much work in readings not worked out before (in parts and includes read, per part
+  // and include of the chain, plus a floor), a file is read at its first place only: a chain whose
+  // files lead back to each other in many ways could otherwise need a reading for every set of
+  // files it can be entered from.
+  static constexpr std::size_t BUDGET_PER_STEP = 16;
+  static constexpr std::size_t BUDGET_FLOOR = 1 << 16;
+
+  std::optional<std::size_t> find(std::string_view path) const {
+    const auto found = ids_.find(chain_identity(path));
+    if (found == ids_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void lay_part(Overlay& out, const Part& part, std::size_t file) const {
+    for (const auto& [slot, colour] : part.colours)
+      out[slot] = {&colour, file};
+  }
+
+  // The files being read that this reading could lead back to: those of its own component.
+  std::vector<std::size_t> open_in_component(std::size_t file,
+                                             const std::vector<std::size_t>& open) const {
+    std::vector<std::size_t> key;
+    // A file that leads back to no other (itself at most) cannot meet one being read.
+    if (!cyclic_[file]) return key;
+    for (const std::size_t one : open) {
+      if (component_[one] == component_[file]) key.push_back(one);
+    }
+    std::ranges::sort(key);
+    return key;
   }
 
   // kitty at each include line, Alacritty with every import before the file's own colours; a
   // file is read again wherever it is named, except inside itself (`open` holds the files being
-  // read, the one a cycle would lead back to).
-  void depth_first(std::string id, std::vector<std::string>& open,
-                   std::vector<const core::SlotMap*>& out) {
-    const std::vector<Part>* parts = find(id);
-    if (parts == nullptr) return;
-    const bool again = !reached_.insert(id).second;
-    if (again && ++repeats_ > REPEATS) return;
-    open.push_back(std::move(id));
-    for (const Part& part : *parts) {
-      if (format_ == "kitty") out.push_back(&part.colours);
-      for (const std::string& include : part.includes) {
-        std::string next = chain_identity(include);
-        if (std::ranges::find(open, next) == open.end()) depth_first(std::move(next), open, out);
+  // read, the ones a cycle would lead back to).
+  Overlay read(std::size_t file, std::vector<std::size_t>& open) {
+    const bool again = reached_[file];
+    reached_[file] = true;
+    auto key = std::make_pair(file, open_in_component(file, open));
+    if (const auto known = worked_out_.find(key); known != worked_out_.end()) return known->second;
+    Overlay out{};
+    if (again && work_ > budget_ + BUDGET_FLOOR) return out;
+    open.push_back(file);
+    open_[file] = true;
+    for (const Part& part : parts_[file]) {
+      work_ += 1 + part.reads.size();
+      if (format_ == "kitty") lay_part(out, part, file);
+      for (const std::size_t next : part.reads) {
+        if (!open_[next]) lay(out, read(next, open));
       }
-      if (format_ != "kitty") out.push_back(&part.colours);
+      if (format_ != "kitty") lay_part(out, part, file);
     }
+    open_[file] = false;
     open.pop_back();
+    worked_out_.emplace(std::move(key), out);
+    return out;
   }
 
   // Ghostty loads each file once, in its load order.
-  void load_order(const std::string& root, std::vector<const core::SlotMap*>& out) {
+  void load_order(const std::string& root, Overlay& out) {
     const auto includes_of = [&](std::string_view path) {
-      const std::vector<Part>* parts = find(chain_identity(path));
-      return parts == nullptr ? std::vector<std::string>{} : parts->front().includes;
+      const auto at = find(path);
+      return at ? parts_[*at].front().includes : std::vector<std::string>{};
     };
     for (const std::string& path : ghostty_load_order(root, includes_of)) {
-      std::string id = chain_identity(path);
-      const std::vector<Part>* parts = find(id);
-      if (!reached_.insert(std::move(id)).second || parts == nullptr) continue;
-      for (const Part& part : *parts)
-        out.push_back(&part.colours);
+      const auto at = find(path);
+      if (!at || reached_[*at]) continue;
+      reached_[*at] = true;
+      for (const Part& part : parts_[*at])
+        lay_part(out, part, *at);
     }
   }
 
   std::string_view format_;
-  std::map<std::string, std::vector<Part>, std::less<>> parts_;
-  std::set<std::string, std::less<>> reached_;
-  std::size_t repeats_ = 0;
+  std::map<std::string, std::size_t, std::less<>> ids_;
+  std::vector<std::vector<Part>> parts_;
+  std::vector<std::size_t> component_;
+  // The file shares its component with others.
+  std::vector<bool> cyclic_;
+  std::vector<bool> reached_;
+  std::vector<bool> open_;
+  std::map<std::pair<std::size_t, std::vector<std::size_t>>, Overlay> worked_out_;
+  std::size_t work_ = 0;
+  std::size_t budget_ = 0;
 };
+
+// What one slot ends with: its colour and the file (its index in the chain) that set it last.
+struct Setting {
+  std::string colour;
+  std::size_t file;
+};
+
+// What the terminal ends with after reading `files` in its own order, slot by slot.
+std::array<std::optional<Setting>, core::SLOT_COUNT> settle(
+    std::string_view format, const std::string& file, const std::optional<std::string>& config,
+    const std::vector<ChainText>& files, const EnvLookup& env) {
+  Order order(format, files, env);
+  // The configuration is read first to learn what it reaches; a file it does not reach (Ghostty's
+  // theme file) is read before it by the terminal, so its colours go under.
+  Overlay reached{};
+  order.from(config.value_or(file), reached);
+  Overlay settled{};
+  for (const ChainText& one : files) {
+    if (!order.reached(one.path)) order.from(one.path, settled);
+  }
+  lay(settled, reached);
+  std::array<std::optional<Setting>, core::SLOT_COUNT> out;
+  for (std::size_t slot = 0; slot < core::SLOT_COUNT; ++slot) {
+    if (settled[slot].colour != nullptr) out[slot] = {*settled[slot].colour, settled[slot].file};
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -171,24 +323,23 @@ std::vector<ChainText> read_configuration(std::string_view format, const std::st
 core::SlotMap effective_colours(std::string_view format, const std::string& file,
                                 const std::optional<std::string>& config,
                                 const std::vector<ChainText>& files, const EnvLookup& env) {
-  Order order(format, files, env);
-  // The configuration is read first to learn what it reaches; a file it does not reach (Ghostty's
-  // theme file) is read before it by the terminal, so its colours go under.
-  const std::vector<const core::SlotMap*> reached = order.from(config.value_or(file));
-  std::vector<const core::SlotMap*> stretches;
-  for (const ChainText& one : files) {
-    if (order.reached(one.path)) continue;
-    const std::vector<const core::SlotMap*> under = order.from(one.path);
-    stretches.insert(stretches.end(), under.begin(), under.end());
-  }
-  stretches.insert(stretches.end(), reached.begin(), reached.end());
   core::SlotMap colours;
-  for (const core::SlotMap* stretch : stretches) {
-    for (const auto& [key, value] : *stretch) {
-      if (core::find_slot(key)) colours.insert_or_assign(key, value);
-    }
+  auto settled = settle(format, file, config, files, env);
+  for (std::size_t slot = 0; slot < core::SLOT_COUNT; ++slot) {
+    if (settled[slot]) colours.emplace(core::SLOT_NAMES[slot], std::move(settled[slot]->colour));
   }
   return colours;
+}
+
+SlotFiles winning_files(std::string_view format, const std::string& file,
+                        const std::optional<std::string>& config,
+                        const std::vector<ChainText>& files, const EnvLookup& env) {
+  SlotFiles winners;
+  const auto settled = settle(format, file, config, files, env);
+  for (std::size_t slot = 0; slot < core::SLOT_COUNT; ++slot) {
+    if (settled[slot]) winners.emplace(core::SLOT_NAMES[slot], files[settled[slot]->file].path);
+  }
+  return winners;
 }
 
 core::SlotMap configuration_colours(std::string_view format, const std::string& file,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +43,22 @@ std::vector<ChainText> read_configuration(std::string_view format, const std::st
 // them) in its own order. A file of `files` that the configuration does not reach (Ghostty's
 // theme file) is read before it. A file named twice is read at each place (only one that names
 // itself, directly or further down, is not read inside itself), except in Ghostty, which loads a
-// file once. A slot set nowhere is absent; keys that are no slot names are dropped.
+// file once. A slot set nowhere is absent; keys that are no slot names are dropped. However often
+// the files name each other, working this out costs a small multiple of the chain's size.
 core::SlotMap effective_colours(std::string_view format, const std::string& file,
                                 const std::optional<std::string>& config,
                                 const std::vector<ChainText>& files, const EnvLookup& env);
+
+// Slot names and, for each, a file of the chain.
+using SlotFiles = std::map<std::string, std::string, std::less<>>;
+
+// For each slot the chain sets, the file of `files` (its path as given there) whose line for it
+// the terminal reads last, in the reading of `effective_colours`: the one file where a new colour
+// for the slot takes effect, every other line for it being overridden. A file read at several
+// places counts where it is read last.
+SlotFiles winning_files(std::string_view format, const std::string& file,
+                        const std::optional<std::string>& config,
+                        const std::vector<ChainText>& files, const EnvLookup& env);
 
 // `effective_colours` of the chain as it is on disk; empty when nothing can be read.
 core::SlotMap configuration_colours(std::string_view format, const std::string& file,

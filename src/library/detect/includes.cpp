@@ -304,7 +304,8 @@ void walk_chain(std::string_view format, const std::vector<std::string>& roots,
 
 std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes,
                                            const EnvLookup& env) {
-  const std::string dir = holding_dir(path);
+  // Asked about one line at a time too, so the directory is found only for a directive.
+  std::optional<std::string> dir;
   std::vector<std::string> out;
   for (const std::string_view line : KittyLines(bytes)) {
     const auto directive = kitty_directive(line);
@@ -312,7 +313,8 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     const bool glob = directive->keyword == "globinclude";
     if (!glob && directive->keyword != "include") continue;
     if (is_refused_glob(*directive, env)) continue;
-    std::string target = join(dir, kitty_expanded(directive->value, env));
+    if (!dir) dir = holding_dir(path);
+    std::string target = join(*dir, kitty_expanded(directive->value, env));
     if (!glob || backend::is_regular_file(target)) {
       add_if_file(out, std::move(target));
     } else {

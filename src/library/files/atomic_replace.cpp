@@ -124,7 +124,7 @@ int create_exclusive(const OpenDir& dir, const std::string& temp, const std::str
     return static_cast<int>(error.kind);
   };
   if (auto done = write_all(file.get(), bytes); !done) return fail(done.error());
-  settle_new(file.get());
+  settle_new(file.get(), at);
   if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
   if (auto closed = file.close(); !closed) return fail(closed.error());
   return 0;

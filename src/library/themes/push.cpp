@@ -138,11 +138,24 @@ detect::TakeBytes taking(detect::FileCache& files_read, std::optional<std::strin
   };
 }
 
+// The colours of `colours` whose slots `path` wins (`detect::winning_files`): a line for any other
+// slot in that file is overridden by a later one, so writing it would change nothing the terminal
+// shows and lose what the file held.
+core::SlotMap won_by(const detect::SlotFiles& winners, const std::string& path,
+                     const core::SlotMap& colours) {
+  core::SlotMap won;
+  for (const auto& [slot, colour] : colours) {
+    const auto winner = winners.find(slot);
+    if (winner != winners.end() && winner->second == path) won.emplace(slot, colour);
+  }
+  return won;
+}
+
 // The file that holds the colours, then the configuration and its chain, each taken from the
-// cache (read now if the resolution did not) and its rewrite computed at once, so that no more
-// than one file's old and new text are held at a time. The file that holds the colours comes
-// first when it can be read; it is written even where other system files are not, as the
-// resolution vouched for it.
+// cache (read now if the resolution did not), and each file's rewrite: every slot in the file
+// whose line the terminal reads last for it, every other line as it stands. Each file's text is
+// held once, rewritten or not. The file that holds the colours comes first when it can be read;
+// it is written even where other system files are not, as the resolution vouched for it.
 struct Chain {
   std::vector<ChainFile> files;
   // The first file of the chain too large to read, as `taking` notes it.
@@ -150,31 +163,33 @@ struct Chain {
 };
 
 Chain read_chain(detect::FileCache& files_read, const std::string& format, const std::string& file,
-                 const std::optional<std::string>& config, const core::Slots& slots,
+                 const std::optional<std::string>& config, const core::SlotMap& colours,
                  const EnvLookup& env) {
   const tintra::format::Format& record = tintra::format::by_name(format);
   Chain chain;
+  std::vector<detect::ChainText> texts =
+      detect::read_configuration(format, file, config, taking(files_read, chain.too_large), env);
+  const detect::SlotFiles winners = detect::winning_files(format, file, config, texts, env);
   std::vector<ChainFile>& files = chain.files;
-  detect::walk_configuration(
-      format, file, config, taking(files_read, chain.too_large),
-      [&](std::string path, std::string bytes) {
-        ChainFile one;
-        // A file read without its identity cannot be told from one put in its place: it is not
-        // written.
-        const auto id = files_read.identity(path);
-        one.id = id.value_or(backend::FileId{});
-        one.colours = slot_colours(record, bytes);
-        one.writable = id && (path == file || !detect::is_system_path(path)) &&
-                       !detect::is_shipped_theme(path, env);
-        one.envinclude = format == "kitty" && detect::kitty_has_envinclude(bytes);
-        one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(bytes, env);
-        std::string rewritten = record.write_text(bytes, slots);
-        one.changed = rewritten != bytes;
-        one.text = one.changed ? std::move(rewritten) : std::move(bytes);
-        one.path = std::move(path);
-        files.push_back(std::move(one));
-      },
-      env);
+  for (detect::ChainText& text : texts) {
+    ChainFile one;
+    // A file read without its identity cannot be told from one put in its place: it is not
+    // written.
+    const auto id = files_read.identity(text.path);
+    one.id = id.value_or(backend::FileId{});
+    one.colours = slot_colours(record, text.bytes);
+    one.writable = id && (text.path == file || !detect::is_system_path(text.path)) &&
+                   !detect::is_shipped_theme(text.path, env);
+    one.envinclude = format == "kitty" && detect::kitty_has_envinclude(text.bytes);
+    one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(text.bytes, env);
+    const core::SlotMap won = won_by(winners, text.path, colours);
+    std::string rewritten = won.empty() ? std::string() : record.write_some(text.bytes, won);
+    one.changed = !won.empty() && rewritten != text.bytes;
+    one.text = one.changed ? std::move(rewritten) : std::move(text.bytes);
+    std::string().swap(text.bytes);
+    one.path = std::move(text.path);
+    files.push_back(std::move(one));
+  }
   // An unreadable colour file stands first all the same, never to be written: its text is unknown.
   if (files.empty() || files.front().path != file)
     files.insert(files.begin(), ChainFile{.path = file, .writable = false});
@@ -361,7 +376,7 @@ void Push::target(const std::optional<std::string>& entry) {
 void Push::edit_in_place(detect::FileCache& files_read, const std::string& format,
                          const std::string& file, const std::optional<std::string>& config,
                          const std::vector<std::string>& main_names) {
-  Chain chain = read_chain(files_read, format, file, config, slots_, env_);
+  Chain chain = read_chain(files_read, format, file, config, colours_, env_);
   if (chain.too_large) return fail(fmt::format("{}: {}", format, *chain.too_large));
   std::vector<ChainFile>& files = chain.files;
   const bool holds =
@@ -374,31 +389,37 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     }
     return;
   }
+  ChainFile& own = files.front();
+  const std::vector<std::string> missing = missing_slots(files);
   // A theme file named on Ghostty's theme line by its path is as much a theme file as one in the
-  // themes directory.
+  // themes directory. Only a file the push writes can cross two themes: one whose colour lines
+  // change, or the one that may take the missing keys.
   const auto named = format == "ghostty" ? named_theme_path(main_names, env_) : std::nullopt;
   for (const ChainFile& one : files) {
-    if (!one.writable) continue;
+    if (!one.writable || !(one.changed || (&one == &own && !missing.empty()))) continue;
     const bool names_theme_file = named && named->starts_with('/') && same_file(*named, one.path);
     if (auto refusal = foreign_theme(one.path, options_.theme, one.colours, colours_,
                                      names_theme_file, env_)) {
       return fail(fmt::format("ghostty: {}", *refusal));
     }
   }
-  ChainFile& own = files.front();
   // A shipped theme read where it lies, as its copy could not be made, is Ghostty's own file.
   if (detect::is_shipped_theme(own.path, env_)) {
     return fail(
         fmt::format("{}: {} is a theme that ghostty ships and is not written", format, own.path));
   }
+  // A push that changes no line at all still names the file that holds the colours, once.
+  const bool changes =
+      std::ranges::any_of(files, [](const ChainFile& one) { return one.changed && one.writable; });
   const auto written = write_changed(ops_, own, true);
   if (!written) {
     return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
   }
   result_.pushed.emplace_back(format, file);
-  result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
+  if (*written || !changes) result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
   if (auto line = owner_line(format, file, *written)) result_.lines.push_back(std::move(*line));
-  // Every other colour line the terminal reads takes the push too, wherever it stands.
+  // Every other file that holds a line the terminal reads last takes the push too, wherever it
+  // stands.
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
     if (auto note = system_note(format, *one)) result_.lines.push_back(std::move(*note));
     if (auto other = write_changed(ops_, *one, false); !other) {
@@ -418,7 +439,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
   if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
-  missing_keys(format, own, missing_slots(files));
+  missing_keys(format, own, missing);
 }
 
 void Push::missing_keys(const std::string& format, ChainFile& own,
@@ -552,6 +573,8 @@ std::expected<ChainEdit, std::string> edit_chain(
   // the session left as it opened keeps every line that sets it, even where the file was changed
   // by someone else meanwhile.
   const core::SlotMap shown = detect::effective_colours(format, file, config, files, env);
+  // Each changed colour goes into the one file whose line for it the terminal reads last.
+  const detect::SlotFiles winners = detect::winning_files(format, file, config, files, env);
   const auto colour_of = [](const core::SlotMap& map, std::string_view slot) {
     const auto found = map.find(slot);
     return found != map.end() && core::is_colour_text(found->second)
@@ -598,8 +621,9 @@ std::expected<ChainEdit, std::string> edit_chain(
       if (auto note = system_note(format, held)) edit.notes.push_back(std::move(*note));
       continue;
     }
-    if (changed.empty()) continue;
-    std::string text = record.write_some(one.bytes, changed);
+    const core::SlotMap won = won_by(winners, one.path, changed);
+    if (won.empty()) continue;
+    std::string text = record.write_some(one.bytes, won);
     if (text == one.bytes) continue;
     planned.emplace_back(&one, std::move(text));
   }

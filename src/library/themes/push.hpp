@@ -141,12 +141,13 @@ struct ChainEdit {
 
 // A direct edit of a configuration (`file`, the file that holds the colours, and the chain of
 // `config`): each slot whose colour in `colours` differs from `opened` (what the session opened
-// with, or last wrote) and from what the configuration shows takes it in every file of the chain
-// that sets it, system paths apart; every other line keeps its bytes, and a slot the chain does
-// not set is never written. A chain without any colour line gets a line for every slot in `file`. A
-// file of the chain too large to read is refused ("{path}: file too large") and nothing is
-// written; so is everything when `before_write` refuses one of the files. A failed write is its
-// message. A "~" in an include directive is the home of `env`.
+// with, or last wrote) and from what the configuration shows takes it in the file whose line for
+// it the terminal reads last (`detect::winning_files`), every line for it in that file, unless that
+// file is a system path; every other line keeps its bytes, those a later file overrides included,
+// and a slot the chain does not set is never written. A chain without any colour line gets a line
+// for every slot in `file`. A file of the chain too large to read is refused ("{path}: file too
+// large") and nothing is written; so is everything when `before_write` refuses one of the files.
+// A failed write is its message. A "~" in an include directive is the home of `env`.
 std::expected<ChainEdit, std::string> edit_chain(
     const PushOps& ops, const std::string& format, const std::string& file,
     const std::optional<std::string>& config, const core::SlotMap& colours,

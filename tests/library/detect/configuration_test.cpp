@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +28,22 @@ struct Case {
   std::string file;
   std::optional<std::string> config;
   core::SlotMap shown;
+};
+
+// A chain written out in a fresh directory, which is also the configuration home of its
+// environment (so that Ghostty's themes directory lies in it).
+struct OnDisk {
+  explicit OnDisk(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files)
+      dir.write(name, text);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::optional<std::string> path(const std::optional<std::string>& name) const {
+    return name ? std::optional(path(*name)) : std::nullopt;
+  }
+  TempDir dir;
+  EnvLookup env = fake_env(
+      {{"XDG_CONFIG_HOME", dir.str()}, {"GHOSTTY_RESOURCES_DIR", (dir / "shipped").string()}});
 };
 
 TEST(ConfigurationColours, EachTerminalReadsItsChainInItsOwnOrder) {
@@ -172,14 +191,132 @@ TEST(ConfigurationColours, EachTerminalReadsItsChainInItsOwnOrder) {
        {{"background", "#bbbbbb"}, {"foreground", "#aaaaaa"}, {"palette-1", "#cccccc"}}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    for (const auto& [name, text] : c.files)
-      dir.write(name, text);
-    const auto config =
-        c.config ? std::optional<std::string>((dir / *c.config).string()) : std::nullopt;
-    const EnvLookup env = fake_env(
-        {{"XDG_CONFIG_HOME", dir.str()}, {"GHOSTTY_RESOURCES_DIR", (dir / "shipped").string()}});
-    EXPECT_EQ(configuration_colours(c.format, (dir / c.file).string(), config, env), c.shown)
+    const OnDisk chain(c.files);
+    EXPECT_EQ(configuration_colours(c.format, chain.path(c.file), chain.path(c.config), chain.env),
+              c.shown)
+        << c.label;
+  }
+}
+
+// The file whose line the terminal reads last for each slot, as the chain's file names.
+TEST(WinningFiles, EachSlotIsWonByTheFileItsTerminalReadsLast) {
+  struct Winners {
+    const char* label;
+    const char* format;
+    std::map<std::string, std::string> files;
+    std::string file;
+    std::optional<std::string> config;
+    std::map<std::string, std::string> winners;
+  } cases[] = {
+      {"kitty: a theme browser's file after a downloaded theme",
+       "kitty",
+       {{"kitty.conf", "include themes/t.conf\ninclude current.conf\n"},
+        {"themes/t.conf",
+         "background #010101\nforeground #010101\ncolor1 #010101\nselection_background #010101\n"},
+        {"current.conf", "background #020202\nforeground #020202\ncolor1 #020202\n"}},
+       "themes/t.conf",
+       "kitty.conf",
+       {{"background", "current.conf"},
+        {"foreground", "current.conf"},
+        {"palette-1", "current.conf"},
+        {"selection-background", "themes/t.conf"}}},
+      {"kitty: a theme included after the file's own colours, a line after it",
+       "kitty",
+       {{"kitty.conf", "background #000000\ncolor1 #000000\ninclude t.conf\ncolor2 #000000\n"},
+        {"t.conf", "background #111111\ncolor2 #111111\n"}},
+       "t.conf",
+       "kitty.conf",
+       {{"background", "t.conf"}, {"palette-1", "kitty.conf"}, {"palette-2", "kitty.conf"}}},
+      {"kitty: a file included twice wins where it is read last",
+       "kitty",
+       {{"kitty.conf", "include a.conf\nbackground #000001\ninclude a.conf\ncolor1 #000001\n"},
+        {"a.conf", "background #0a0a0a\ncolor1 #0a0a0a\n"}},
+       "a.conf",
+       "kitty.conf",
+       {{"background", "a.conf"}, {"palette-1", "kitty.conf"}}},
+      {"ghostty: a config-file after the file that names it, the theme under both",
+       "ghostty",
+       {{"config", "theme = t\nconfig-file = a\nbackground = #000000\nforeground = #000000\n"},
+        {"a", "background = #aaaaaa\n"},
+        {"ghostty/themes/t", "background = #bbbbbb\npalette = 1=#bbbbbb\n"}},
+       "a",
+       "config",
+       {{"background", "a"}, {"foreground", "config"}, {"palette-1", "ghostty/themes/t"}}},
+      {"alacritty: the importing file over its imports, a file imported twice at its last place",
+       "alacritty",
+       {{"alacritty.toml",
+         "[general]\nimport = [\"a.toml\", \"b.toml\", \"a.toml\"]\n[colors.primary]\n"
+         "foreground = \"#000000\"\n"},
+        {"a.toml", "[colors.primary]\nbackground = \"#aaaaaa\"\nforeground = \"#aaaaaa\"\n"},
+        {"b.toml",
+         "[colors.primary]\nbackground = \"#bbbbbb\"\n[colors.normal]\nred = \"#bbbbbb\"\n"}},
+       "a.toml",
+       "alacritty.toml",
+       {{"background", "a.toml"}, {"foreground", "alacritty.toml"}, {"palette-1", "b.toml"}}},
+  };
+  for (const auto& c : cases) {
+    const OnDisk chain(c.files);
+    const TakeBytes read = [](std::string_view path) { return backend::read_file(path); };
+    const std::string file = chain.path(c.file);
+    const auto config = chain.path(c.config);
+    const auto files = read_configuration(c.format, file, config, read, chain.env);
+    SlotFiles expected;
+    for (const auto& [slot, name] : c.winners)
+      expected.emplace(slot, chain.path(name));
+    EXPECT_EQ(winning_files(c.format, file, config, files, chain.env), expected) << c.label;
+  }
+}
+
+// Files that name themselves or each other over and over are read in full all the same: a name
+// leading back to a file still being read adds nothing, and one read before is read again to the
+// same effect, so the chain is worked through without reading it again at every name.
+TEST(ConfigurationColours, ChainsThatNameTheirFilesOverAndOverAreReadToTheEnd) {
+  const auto lines = [](const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+      out += line;
+    return out;
+  };
+  // Alacritty: each file imports itself and every later file, over and over.
+  std::map<std::string, std::string> alacritty;
+  const std::vector<std::string> names = {"alacritty.toml", "b", "c", "d", "e"};
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    std::string imports;
+    for (int round = 0; round < 30; ++round) {
+      for (std::size_t next = std::max<std::size_t>(at, 1); next < names.size(); ++next)
+        imports += "\"" + names[next] + "\",";
+    }
+    alacritty[names[at]] =
+        "import = [" + imports + "]\n" +
+        (at == 0 ? "" : fmt::format("[colors.normal]\nred = \"#0000{:02x}\"\n", at));
+  }
+  const Case cases[] = {
+      {"kitty: a file that names itself on every line",
+       "kitty",
+       {{"kitty.conf", lines("include b.conf\n", 4097)},
+        {"b.conf", "background #0b0b0b\n" + lines("include b.conf\n", 4097)}},
+       "b.conf",
+       "kitty.conf",
+       {{"background", "#0b0b0b"}}},
+      {"kitty: two files that name each other on every line",
+       "kitty",
+       {{"kitty.conf", lines("include a.conf\n", 2000)},
+        {"a.conf", "color1 #0a0a0a\n" + lines("include b.conf\n", 2000)},
+        {"b.conf", lines("include a.conf\n", 2000) + "color1 #0b0b0b\n"}},
+       "a.conf",
+       "kitty.conf",
+       {{"palette-1", "#0b0b0b"}}},
+      {"alacritty: five files importing themselves and the later ones",
+       "alacritty",
+       alacritty,
+       "b",
+       "alacritty.toml",
+       {{"palette-1", "#000004"}}},
+  };
+  for (const Case& c : cases) {
+    const OnDisk chain(c.files);
+    EXPECT_EQ(configuration_colours(c.format, chain.path(c.file), chain.path(c.config), chain.env),
+              c.shown)
         << c.label;
   }
 }

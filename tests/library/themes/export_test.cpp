@@ -216,6 +216,24 @@ TEST_F(ExportTest, AnotherThemesFileIsNeverOverwritten) {
   result = push({.theme = "Night", .ghostty_in_place = true});
   EXPECT_EQ(result.lines.front(), "ghostty: pushed to " + theme_file("Night"));
   EXPECT_EQ(read(theme_file("Night")), expected_theme_file("#abcdef"));
+
+  // Under a chain that overrides every colour it holds, Night's file is not written, so nothing
+  // crosses; once it would take a colour the chain leaves to it, it is refused again.
+  write(theme_file("Night"), night);
+  const std::string mine = home.config() + "/ghostty/mine";
+  write(main(), "theme = Night\nconfig-file = mine\n");
+  write(mine, expected_theme_file("#111111"));
+  result = push({.theme = "Day", .ghostty_in_place = true});
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(result.lines.front(), "ghostty: pushed to " + mine);
+  EXPECT_EQ(read(mine), expected_theme_file("#abcdef"));
+  EXPECT_EQ(read(theme_file("Night")), night);
+  write(mine, "background = #111111\n");
+  result = push({.theme = "Day", .ghostty_in_place = true});
+  EXPECT_TRUE(result.failed);
+  EXPECT_TRUE(result.lines.front().starts_with("ghostty: refusing to write theme 'Day' into " +
+                                               theme_file("Night")));
+  EXPECT_EQ(read(theme_file("Night")), night);
 }
 
 TEST_F(ExportTest, AnAbsoluteThemeFileIsNeverOverwritten) {

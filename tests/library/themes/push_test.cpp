@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -393,15 +394,17 @@ TEST_F(PushTest, ReloadsComeAfterEveryTargetInPushOrder) {
   EXPECT_EQ(quiet.pushed.size(), 2u);
 }
 
-// Every colour a file sets, read back by its format's reader, is the push's.
-void expect_pushed(const std::string& path, core::SlotMap (*read)(std::string_view)) {
+// Every colour a file sets, read back by its format's reader, is the push's, but for the slots
+// `kept` names, which a later file overrides: they keep the "#000000" they had.
+void expect_pushed(const std::string& path, core::SlotMap (*read)(std::string_view),
+                   const std::set<std::string>& kept = {}) {
   const core::SlotMap colours = read(testing::read_file(path));
   EXPECT_FALSE(colours.empty()) << path;
   for (const auto& [slot, colour] : colours)
-    EXPECT_EQ(colour, day().at(slot)) << path << ": " << slot;
+    EXPECT_EQ(colour, kept.contains(slot) ? "#000000" : day().at(slot)) << path << ": " << slot;
 }
 
-TEST_F(PushTest, EveryColourLineOfAKittyChainTakesThePush) {
+TEST_F(PushTest, EachSlotOfAKittyChainIsWrittenWhereKittyReadsItLast) {
   const std::string dir = home.config() + "/kitty/";
   {  // split over two includes: nothing either holds is missing, both are written
     write(kitty(), "include base.conf\ninclude bright.conf\n");
@@ -421,7 +424,7 @@ TEST_F(PushTest, EveryColourLineOfAKittyChainTakesThePush) {
     expect_pushed(dir + "bright.conf", tintra::format::kitty::read_text);
     EXPECT_FALSE(result.failed);
   }
-  {  // a line after the include wins in kitty: it is written too
+  {  // a line after the include wins in kitty: it takes the background, the included line not
     write(kitty(), "include colours.conf\nbackground #000000\n");
     write(dir + "colours.conf", kitty_text());
     const PushResult result = push({.format = "kitty", .reload = false});
@@ -429,11 +432,12 @@ TEST_F(PushTest, EveryColourLineOfAKittyChainTakesThePush) {
               (Lines{"kitty: pushed to " + dir + "colours.conf", "kitty: pushed to " + kitty(),
                      "kitty: not carried by this config: cursor-text"}));
     EXPECT_EQ(read(kitty()), "include colours.conf\nbackground #200010\n");
-    expect_pushed(dir + "colours.conf", tintra::format::kitty::read_text);
+    expect_pushed(dir + "colours.conf", tintra::format::kitty::read_text, {"background"});
   }
 }
 
-TEST_F(PushTest, AGhosttyChainEditedInPlaceIsWrittenWhole) {
+// Ghostty reads a config-file after the file that names it: the included background wins.
+TEST_F(PushTest, AGhosttyChainEditedInPlaceTakesEachSlotWhereGhosttyReadsItLast) {
   const std::string colours = home.config() + "/ghostty/colours";
   write(ghostty(), "config-file = colours\nbackground = #000000\npalette = 9=#000000\n");
   write(colours, "background = #000000\npalette = 1=#000000\n");
@@ -441,7 +445,7 @@ TEST_F(PushTest, AGhosttyChainEditedInPlaceIsWrittenWhole) {
   EXPECT_EQ(result.pushed, (Pushed{{"ghostty", colours}}));
   EXPECT_EQ(result.lines[0], "ghostty: pushed to " + colours);
   EXPECT_EQ(result.lines[1], "ghostty: pushed to " + ghostty());
-  EXPECT_EQ(read(ghostty()), "config-file = colours\nbackground = #200010\npalette = 9=#100009\n");
+  EXPECT_EQ(read(ghostty()), "config-file = colours\nbackground = #000000\npalette = 9=#100009\n");
   expect_pushed(colours, tintra::format::ghostty::read_text);
   EXPECT_THAT(result.lines.back(), ::testing::Not(::testing::HasSubstr("palette-9")));
 }
@@ -488,8 +492,9 @@ TEST_F(PushTest, ADirectEditNeverWritesAShippedThemeReadInPlace) {
 }
 
 // The importing file's own colours override the imported ones, through general.import or the
-// older top-level import alike; both files take the push and stay TOML that reads back right.
-TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
+// older top-level import alike: the imported background keeps its value, everything else takes the
+// push, and both files stay TOML that reads back right.
+TEST_F(PushTest, AnAlacrittyFileAndItsImportsTakeEachSlotWhereAlacrittyReadsItLast) {
   const std::string theme = home.config() + "/alacritty/theme.toml";
   const std::string theme_text =
       "[colors.primary]\nbackground = \"#000000\"\nforeground = '#000000' # own\n"
@@ -505,11 +510,16 @@ TEST_F(PushTest, AnAlacrittyFileAndItsImportsAreWrittenWhole) {
     EXPECT_EQ(result.lines[1], "alacritty: pushed to " + alacritty()) << import;
     EXPECT_THAT(result.lines[2], ::testing::Not(::testing::HasSubstr("palette-9,"))) << import;
     expect_pushed(alacritty(), tintra::format::alacritty::read_text);
-    expect_pushed(theme, tintra::format::alacritty::read_text);
+    expect_pushed(theme, tintra::format::alacritty::read_text, {"background"});
     if (!testing::have_tomllib()) continue;
     const std::string paths = testing::colour_paths(backend::to_slots(day()));
     EXPECT_EQ(testing::toml_difference(main_text, read(alacritty()), paths), "") << import;
-    EXPECT_EQ(testing::toml_difference(theme_text, read(theme), paths), "") << import;
+    core::SlotMap overridden = day();
+    overridden["background"] = "#000000";
+    EXPECT_EQ(testing::toml_difference(theme_text, read(theme),
+                                       testing::colour_paths(backend::to_slots(overridden))),
+              "")
+        << import;
   }
 }
 
@@ -574,7 +584,8 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
                  " is a system path and is not written; it still sets palette-2, cursor-color",
              "kitty: not carried by this config: cursor-text"}));
   EXPECT_EQ(read(shared), "color2 #000000\ncursor #000000\n");
-  expect_pushed(kitty(), tintra::format::kitty::read_text);
+  // kitty reads the system file's lines last: the lines they override take nothing either.
+  expect_pushed(kitty(), tintra::format::kitty::read_text, {"palette-2", "cursor-color"});
 }
 
 // A file of the chain swapped for a link into "/etc" (or a file standing for one) between the

@@ -1,0 +1,85 @@
+// Reading a configuration whose files name themselves and each other over and over: what `import`,
+// `show` and a direct save pay to learn the colours the terminal ends with. A name that leads back
+// to a file being read, or to one read before, must cost little, so these grow with the files'
+// size and no faster.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "library/detect/configuration.hpp"
+
+namespace {
+
+using namespace tintra;
+namespace fs = std::filesystem;
+
+// A scratch directory, removed afterwards.
+struct Scratch {
+  Scratch() {
+    char pattern[] = "/tmp/tintra-chain-bench-XXXXXX";
+    dir = ::mkdtemp(pattern);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  fs::path dir;
+};
+
+const library::EnvLookup NO_ENV = [](std::string_view) { return std::optional<std::string>(); };
+
+// kitty.conf with `lines` lines naming b.conf, and b.conf with a colour and as many naming itself.
+void BM_KittySelfNamingChain(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  std::string names;
+  for (std::size_t i = 0; i < lines; ++i)
+    names += "include b.conf\n";
+  const Scratch scratch;
+  scratch.write("kitty.conf", names);
+  scratch.write("b.conf", "background #0b0b0b\n" + names);
+  const std::string root = (scratch.dir / "kitty.conf").string();
+  const std::string file = (scratch.dir / "b.conf").string();
+  for (auto _ : state) {
+    const auto colours = library::detect::configuration_colours("kitty", file, root, NO_ENV);
+    if (colours.size() != 1) state.SkipWithError("wrong colours");
+    benchmark::DoNotOptimize(colours);
+  }
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(lines));
+}
+BENCHMARK(BM_KittySelfNamingChain)
+    ->Arg(1024)
+    ->Arg(4097)
+    ->Arg(8194)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Five Alacritty files, each importing itself and every later one `rounds` times.
+void BM_AlacrittyChainImportingOverAndOver(benchmark::State& state) {
+  const auto rounds = static_cast<std::size_t>(state.range(0));
+  const Scratch scratch;
+  const std::string names[] = {"alacritty.toml", "b", "c", "d", "e"};
+  for (std::size_t at = 0; at < 5; ++at) {
+    std::string imports;
+    for (std::size_t round = 0; round < rounds; ++round) {
+      for (std::size_t next = at == 0 ? 1 : at; next < 5; ++next)
+        imports += fmt::format("\"{}\",", names[next]);
+    }
+    scratch.write(names[at], fmt::format("import = [{}]\n[colors.normal]\nred = \"#0000{:02x}\"\n",
+                                         imports, at));
+  }
+  const std::string root = (scratch.dir / names[0]).string();
+  const std::string file = (scratch.dir / names[1]).string();
+  for (auto _ : state) {
+    const auto colours = library::detect::configuration_colours("alacritty", file, root, NO_ENV);
+    if (colours.size() != 1) state.SkipWithError("wrong colours");
+    benchmark::DoNotOptimize(colours);
+  }
+}
+BENCHMARK(BM_AlacrittyChainImportingOverAndOver)->Arg(30)->Arg(120)->Unit(benchmark::kMillisecond);
+
+}  // namespace
