@@ -83,8 +83,11 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
   if (!edit) return std::unexpected(edit.error());
   // What was written is the new baseline; an edit no line could take stays an edit, so that every
   // later save names it again.
+  std::vector<std::string> unwritten = edit->unset;
+  unwritten.insert(unwritten.end(), edit->held.begin(), edit->held.end());
+  std::ranges::sort(unwritten, {}, [](const std::string& slot) { return core::index_of(slot); });
   core::SlotMap baseline = colours;
-  for (const std::string& slot : edit->unset) {
+  for (const std::string& slot : unwritten) {
     if (const auto before = records.direct_baseline.find(slot);
         before != records.direct_baseline.end()) {
       baseline[slot] = before->second;
@@ -101,17 +104,24 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
       records.library_log.push_back(note);
   }
-  // An edit the configuration has no line for is not written; the status says so rather than
-  // let "saved" claim it, and the editor keeps it unsaved.
+  // An edit the configuration has no line for, or whose last line stands in a system file, is
+  // not written; the status says so rather than let "saved" claim it, and the editor keeps it
+  // unsaved.
   editor::seams::WriteOutcome outcome{.message = {},
                                       .overrides = std::nullopt,
-                                      .unwritten = edit->unset,
+                                      .unwritten = unwritten,
                                       .wrote = !edit->written.empty()};
-  if (!edit->unset.empty()) {
-    const std::string unset = fmt::format("{}", fmt::join(edit->unset, ", "));
-    outcome.message = outcome.wrote
-                          ? fmt::format("saved - no line of the config sets {}: not written", unset)
-                          : fmt::format("not written - no line of the config sets {}", unset);
+  std::vector<std::string> why;
+  if (!edit->unset.empty())
+    why.push_back(fmt::format("no line of the config sets {}", fmt::join(edit->unset, ", ")));
+  if (!edit->held.empty()) {
+    why.push_back(
+        fmt::format("a system file of the config sets {} last", fmt::join(edit->held, ", ")));
+  }
+  if (!why.empty()) {
+    const std::string reasons = fmt::format("{}", fmt::join(why, "; "));
+    outcome.message = outcome.wrote ? fmt::format("saved - {}: not written", reasons)
+                                    : fmt::format("not written - {}", reasons);
   }
   return outcome;
 }

@@ -337,6 +337,32 @@ TEST_F(Writers, AnEditNoLineCanTakeIsNamedNotClaimedSaved) {
   EXPECT_NE(home.read(home.kitty()).find("color3 #654321\n"), std::string::npos);
 }
 
+// A colour whose last line stands in a system file would take effect nowhere if written below it:
+// the save names it, writes nothing for it and keeps it an edit.
+TEST_F(Writers, AnEditASystemFileOverridesIsNamedNotClaimedSaved) {
+  const testing::SystemDir system;
+  const std::string shared = system.path() + "/colours.conf";
+  home.write(shared, "color2 #000000\n");
+  const std::string text = kitty_text({}) + "include " + shared + "\n";
+  home.write(home.kitty(), text);
+  records->direct_baseline =
+      cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup());
+  core::Slots buffer = cli::to_slots(records->direct_baseline);
+  buffer[core::index_of("palette-2")] = "#123456";
+  auto saving = save({}, "kitty");
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), buffer),
+            (WriteOutcome{"not written - a system file of the config sets palette-2 last",
+                          std::nullopt, Lines{"palette-2"}, false}));
+  EXPECT_EQ(home.read(home.kitty()), text);
+  EXPECT_EQ(home.read(shared), "color2 #000000\n");
+  buffer[core::index_of("palette-3")] = "#654321";
+  EXPECT_EQ(saving(std::nullopt, home.kitty(), buffer),
+            (WriteOutcome{"saved - a system file of the config sets palette-2 last: not written",
+                          std::nullopt, Lines{"palette-2"}, true}));
+  EXPECT_NE(home.read(home.kitty()).find("color3 #654321\n"), std::string::npos);
+  EXPECT_EQ(home.read(shared), "color2 #000000\n");
+}
+
 // kitty reads every file a globinclude pattern matches, so a backup beside a file it takes that
 // way would be read after the file and bring the old colour back. The saved colour is what the
 // configuration ends with, session after session, and a backup the configuration reads (left by

@@ -610,12 +610,21 @@ std::expected<ChainEdit, std::string> edit_chain(
     if (std::ranges::find(edit.written, path) == edit.written.end()) edit.written.push_back(path);
     return {};
   };
+  // The file that holds the colours is written even where other system files are not, as the
+  // resolution vouched for it.
+  const auto writable = [&](const std::string& path) {
+    return (path == file || !detect::is_system_path(path)) && !detect::is_shipped_theme(path, env);
+  };
+  // A colour whose last line stands in a file that is not written would take effect nowhere: it
+  // is named, not claimed written.
+  for (const std::string_view slot : core::SLOT_NAMES) {
+    const auto winner = winners.find(slot);
+    if (!changed.contains(slot) || winner == winners.end() || writable(winner->second)) continue;
+    edit.held.emplace_back(slot);
+    changed.erase(changed.find(slot));
+  }
   for (const detect::ChainText& one : files) {
-    // The file that holds the colours is written even where other system files are not, as the
-    // resolution vouched for it.
-    const bool writable = (one.path == file || !detect::is_system_path(one.path)) &&
-                          !detect::is_shipped_theme(one.path, env);
-    if (!writable) {
+    if (!writable(one.path)) {
       const ChainFile held{
           .path = one.path, .colours = slot_colours(record, one.bytes), .writable = false};
       if (auto note = system_note(format, held)) edit.notes.push_back(std::move(*note));

@@ -137,6 +137,9 @@ struct ChainEdit {
   std::vector<std::string> notes;
   // Slots the session changed that no file of the chain sets, in slot order: not written.
   std::vector<std::string> unset;
+  // Slots the session changed whose line the terminal reads last stands in a file that is not
+  // written (a system path), in slot order: not written either.
+  std::vector<std::string> held;
 };
 
 // A direct edit of a configuration (`file`, the file that holds the colours, and the chain of
