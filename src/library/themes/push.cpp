@@ -138,6 +138,13 @@ detect::TakeBytes taking(detect::FileCache& files_read, std::optional<std::strin
   };
 }
 
+// Whether a push or a direct save may write `path`, a file of the chain of the colour file `file`:
+// the colour file even where other system files are not, as the resolution vouched for it; never
+// a theme Ghostty ships that is read where it lies.
+bool chain_writable(const std::string& path, const std::string& file, const EnvLookup& env) {
+  return (path == file || !detect::is_system_path(path)) && !detect::is_shipped_theme(path, env);
+}
+
 // The colours of `colours` whose slots `path` wins (`detect::winning_files`): a line for any other
 // slot in that file is overridden by a later one, so writing it would change nothing the terminal
 // shows and lose what the file held.
@@ -178,8 +185,7 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
     const auto id = files_read.identity(text.path);
     one.id = id.value_or(backend::FileId{});
     one.colours = slot_colours(record, text.bytes);
-    one.writable = id && (text.path == file || !detect::is_system_path(text.path)) &&
-                   !detect::is_shipped_theme(text.path, env);
+    one.writable = id && chain_writable(text.path, file, env);
     one.envinclude = format == "kitty" && detect::kitty_has_envinclude(text.bytes);
     one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(text.bytes, env);
     const core::SlotMap won = won_by(winners, text.path, colours);
@@ -610,11 +616,7 @@ std::expected<ChainEdit, std::string> edit_chain(
     if (std::ranges::find(edit.written, path) == edit.written.end()) edit.written.push_back(path);
     return {};
   };
-  // The file that holds the colours is written even where other system files are not, as the
-  // resolution vouched for it.
-  const auto writable = [&](const std::string& path) {
-    return (path == file || !detect::is_system_path(path)) && !detect::is_shipped_theme(path, env);
-  };
+  const auto writable = [&](const std::string& path) { return chain_writable(path, file, env); };
   // A colour whose last line stands in a file that is not written would take effect nowhere: it
   // is named, not claimed written.
   for (const std::string_view slot : core::SLOT_NAMES) {
