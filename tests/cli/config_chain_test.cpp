@@ -130,6 +130,28 @@ TEST_F(ConfigChain, DumpShowsTheWinningDefinition) {
   }
 }
 
+// A chain of thousands of files, all named by kitty.conf and each naming the next, is read to its
+// end: `--dump` shows the colours of the chain's last files, under the first file that holds any.
+TEST_F(ConfigChain, DumpReadsALongChainToItsEnd) {
+  constexpr int LENGTH = 5'000;
+  constexpr int SLOTS = 8;
+  const auto name = [](int at) { return fmt::format("b{}.conf", at); };
+  const auto colour = [](int at) { return fmt::format("#{:06x}", 0x102030 + at); };
+  Files files{{KITTY, "globinclude b*.conf\n"}};
+  for (int at = 0; at < LENGTH; ++at) {
+    files[KITTY_DIR + name(at)] =
+        fmt::format("color{} {}\n", at % SLOTS, colour(at)) +
+        (at + 1 < LENGTH ? fmt::format("include {}\n", name(at + 1)) : "");
+  }
+  write(files);
+  std::string dumped = fmt::format("# kitty {}\n", path(KITTY_DIR + name(0)));
+  for (int at = LENGTH - SLOTS; at < LENGTH; ++at)
+    dumped += fmt::format("palette-{}={}\n", at % SLOTS, colour(at));
+  const RunResult r = sandbox.run({"--dump", "-f", "kitty"});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out, dumped);
+}
+
 // kitty reads a file again at every include line naming it, and Alacritty merges a file imported
 // twice again: the colour shown is the one of its last place. The push still writes it once.
 TEST_F(ConfigChain, AFileNamedTwiceTakesEffectAtEachPlace) {
