@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "support/long_chain.hpp"
 #include "support/run_binary.hpp"
 #include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
@@ -130,23 +131,14 @@ TEST_F(ConfigChain, DumpShowsTheWinningDefinition) {
   }
 }
 
-// A chain of thousands of files, all named by kitty.conf and each naming the next, is read to its
-// end: `--dump` shows the colours of the chain's last files, under the first file that holds any.
+// A chain of thousands of files is read to its end: `--dump` shows the colours of the chain's last
+// files, under the first file that holds any.
 TEST_F(ConfigChain, DumpReadsALongChainToItsEnd) {
-  constexpr int LENGTH = 5'000;
-  constexpr int SLOTS = 8;
-  const auto name = [](int at) { return fmt::format("b{}.conf", at); };
-  const auto colour = [](int at) { return fmt::format("#{:06x}", 0x102030 + at); };
-  Files files{{KITTY, "globinclude b*.conf\n"}};
-  for (int at = 0; at < LENGTH; ++at) {
-    files[KITTY_DIR + name(at)] =
-        fmt::format("color{} {}\n", at % SLOTS, colour(at)) +
-        (at + 1 < LENGTH ? fmt::format("include {}\n", name(at + 1)) : "");
-  }
-  write(files);
-  std::string dumped = fmt::format("# kitty {}\n", path(KITTY_DIR + name(0)));
-  for (int at = LENGTH - SLOTS; at < LENGTH; ++at)
-    dumped += fmt::format("palette-{}={}\n", at % SLOTS, colour(at));
+  constexpr std::size_t LENGTH = 5'000;
+  write(long_kitty_chain(LENGTH, KITTY_DIR));
+  std::string dumped = fmt::format("# kitty {}\n", path(KITTY_DIR + long_chain_name(0)));
+  for (std::size_t at = LENGTH - LONG_CHAIN_SLOTS; at < LENGTH; ++at)
+    dumped += fmt::format("palette-{}={}\n", at % LONG_CHAIN_SLOTS, long_chain_colour(at));
   const RunResult r = sandbox.run({"--dump", "-f", "kitty"});
   EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
   EXPECT_EQ(r.out, dumped);

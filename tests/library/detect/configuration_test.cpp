@@ -11,6 +11,7 @@
 
 #include "library/backend.hpp"
 #include "support/fake_env.hpp"
+#include "support/long_chain.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
@@ -321,28 +322,20 @@ TEST(ConfigurationColours, ChainsThatNameTheirFilesOverAndOverAreReadToTheEnd) {
   }
 }
 
-// A chain as long as memory allows is read to its end: kitty.conf names every file of it at once,
-// each file sets a colour and names the next, so each reading of a file runs to the chain's last
-// file, whose colours win wherever it sets them.
+// A chain as long as memory allows is read to its end, each file's reading running on to the
+// chain's last file, whose colours win wherever it sets them.
 TEST(ConfigurationColours, AChainOfTwentyThousandFilesIsReadToItsEnd) {
   constexpr std::size_t LENGTH = 20'000;
-  constexpr std::size_t SLOTS = 8;
-  std::map<std::string, std::string> files{{"kitty.conf", "globinclude b*.conf\n"}};
-  const auto name = [](std::size_t at) { return fmt::format("b{}.conf", at); };
-  const auto colour = [](std::size_t at) { return fmt::format("#{:06x}", 0x102030 + at); };
-  for (std::size_t at = 0; at < LENGTH; ++at) {
-    files[name(at)] = fmt::format("color{} {}\n", at % SLOTS, colour(at)) +
-                      (at + 1 < LENGTH ? fmt::format("include {}\n", name(at + 1)) : "");
-  }
-  const OnDisk chain(files);
+  const OnDisk chain(testing::long_kitty_chain(LENGTH));
   core::SlotMap shown;
   SlotFiles winners;
-  for (std::size_t at = LENGTH - SLOTS; at < LENGTH; ++at) {
-    shown.emplace(fmt::format("palette-{}", at % SLOTS), colour(at));
-    winners.emplace(fmt::format("palette-{}", at % SLOTS), chain.path(name(at)));
+  for (std::size_t at = LENGTH - testing::LONG_CHAIN_SLOTS; at < LENGTH; ++at) {
+    const std::string slot = fmt::format("palette-{}", at % testing::LONG_CHAIN_SLOTS);
+    shown.emplace(slot, testing::long_chain_colour(at));
+    winners.emplace(slot, chain.path(testing::long_chain_name(at)));
   }
   const TakeBytes read = [](std::string_view path) { return backend::read_file(path); };
-  const std::string file = chain.path(name(0));
+  const std::string file = chain.path(testing::long_chain_name(0));
   const std::string config = chain.path(std::string("kitty.conf"));
   const auto texts = read_configuration("kitty", file, config, read, chain.env);
   ASSERT_EQ(texts.size(), LENGTH + 1);
