@@ -80,7 +80,9 @@ void lay(Overlay& under, const Overlay& over) {
 }
 
 // The strongly connected parts of a graph (Tarjan): each node's component number. Only a file in
-// the same component as another can lead back to it.
+// the same component as another can lead back to it. The walk keeps its own stack of nodes being
+// visited, each with the next of its edges to follow: a chain of many thousand files would
+// overflow the call stack.
 std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>& edges) {
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   const std::size_t n = edges.size();
@@ -88,18 +90,15 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
   std::vector<bool> on_stack(n, false);
   std::size_t counter = 0;
   std::size_t found = 0;
-  const auto visit = [&](const auto& self, std::size_t v) -> void {
+  // (node, its next edge to follow)
+  std::vector<std::pair<std::size_t, std::size_t>> visiting;
+  const auto enter = [&](std::size_t v) {
     index[v] = low[v] = counter++;
     stack.push_back(v);
     on_stack[v] = true;
-    for (const std::size_t w : edges[v]) {
-      if (index[w] == NONE) {
-        self(self, w);
-        low[v] = std::min(low[v], low[w]);
-      } else if (on_stack[w]) {
-        low[v] = std::min(low[v], index[w]);
-      }
-    }
+    visiting.emplace_back(v, 0);
+  };
+  const auto leave = [&](std::size_t v) {
     if (low[v] != index[v]) return;
     for (std::size_t w = NONE; w != v;) {
       w = stack.back();
@@ -109,8 +108,28 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
     }
     ++found;
   };
-  for (std::size_t v = 0; v < n; ++v) {
-    if (index[v] == NONE) visit(visit, v);
+  for (std::size_t root = 0; root < n; ++root) {
+    if (index[root] != NONE) continue;
+    enter(root);
+    while (!visiting.empty()) {
+      auto& [v, next] = visiting.back();
+      if (next < edges[v].size()) {
+        const std::size_t w = edges[v][next++];
+        if (index[w] == NONE) {
+          enter(w);
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      const std::size_t done = v;
+      visiting.pop_back();
+      leave(done);
+      if (!visiting.empty()) {
+        const std::size_t caller = visiting.back().first;
+        low[caller] = std::min(low[caller], low[done]);
+      }
+    }
   }
   return component;
 }
@@ -158,8 +177,7 @@ class Order {
     const auto at = find(root);
     if (!at || reached_[*at]) return;
     if (format_ == "ghostty") return load_order(root, out);
-    std::vector<std::size_t> open;
-    lay(out, read(*at, open));
+    lay(out, read(*at));
   }
 
   bool reached(std::string_view path) const {
@@ -186,42 +204,89 @@ class Order {
       out[slot] = {&colour, file};
   }
 
-  // The files being read that this reading could lead back to: those of its own component.
+  // A reading of one file in progress: the colours laid so far, and where in the file it stands.
+  struct Reading {
+    std::size_t file;
+    // The reading's key among the worked-out ones.
+    std::pair<std::size_t, std::vector<std::size_t>> key;
+    Overlay out = {};
+    std::size_t part = 0;
+    // The next of the part's reads to follow, once the part is begun.
+    std::size_t next = 0;
+    bool begun = false;
+  };
+
+  // The files being read (`readings`) that a reading of `file` could lead back to: those of its
+  // own component.
   std::vector<std::size_t> open_in_component(std::size_t file,
-                                             const std::vector<std::size_t>& open) const {
+                                             const std::vector<Reading>& readings) const {
     std::vector<std::size_t> key;
     // A file that leads back to no other (itself at most) cannot meet one being read.
     if (!cyclic_[file]) return key;
-    for (const std::size_t one : open) {
-      if (component_[one] == component_[file]) key.push_back(one);
+    for (const Reading& one : readings) {
+      if (component_[one.file] == component_[file]) key.push_back(one.file);
     }
     std::ranges::sort(key);
     return key;
   }
 
   // kitty at each include line, Alacritty with every import before the file's own colours; a
-  // file is read again wherever it is named, except inside itself (`open` holds the files being
-  // read, the ones a cycle would lead back to).
-  Overlay read(std::size_t file, std::vector<std::size_t>& open) {
+  // file is read again wherever it is named, except inside itself (the open readings, the files a
+  // cycle would lead back to). The readings nested in each other are kept on a stack of their own
+  // rather than the call stack, which a chain of many thousand files would overflow.
+  Overlay read(std::size_t root) {
+    std::vector<Reading> readings;
+    if (auto known = enter(root, readings)) return std::move(*known);
+    for (;;) {
+      if (const auto next = next_include(readings.back())) {
+        if (open_[*next]) continue;
+        // A reading known at once starts no new one, so `readings.back()` is still its reader.
+        if (auto known = enter(*next, readings)) lay(readings.back().out, *known);
+        continue;
+      }
+      const Overlay out = leave(readings);
+      if (readings.empty()) return out;
+      lay(readings.back().out, out);
+    }
+  }
+
+  // Starts reading `file` inside the open readings: its colours when they are worked out already
+  // (or when the budget is spent on a file read before, none), else a new reading on the stack.
+  std::optional<Overlay> enter(std::size_t file, std::vector<Reading>& readings) {
     const bool again = reached_[file];
     reached_[file] = true;
-    auto key = std::make_pair(file, open_in_component(file, open));
+    auto key = std::make_pair(file, open_in_component(file, readings));
     if (const auto known = worked_out_.find(key); known != worked_out_.end()) return known->second;
-    Overlay out{};
-    if (again && work_ > budget_ + BUDGET_FLOOR) return out;
-    open.push_back(file);
+    if (again && work_ > budget_ + BUDGET_FLOOR) return Overlay{};
     open_[file] = true;
-    for (const Part& part : parts_[file]) {
-      work_ += 1 + part.reads.size();
-      if (format_ == "kitty") lay_part(out, part, file);
-      for (const std::size_t next : part.reads) {
-        if (!open_[next]) lay(out, read(next, open));
+    readings.push_back({file, std::move(key)});
+    return std::nullopt;
+  }
+
+  // Reads on in `reading` up to its next include, laying the colours it passes: the file that
+  // include leads to, or none once the file is read to its end.
+  std::optional<std::size_t> next_include(Reading& reading) {
+    const auto& parts = parts_[reading.file];
+    for (; reading.part < parts.size(); ++reading.part, reading.next = 0, reading.begun = false) {
+      const Part& part = parts[reading.part];
+      if (!reading.begun) {
+        reading.begun = true;
+        work_ += 1 + part.reads.size();
+        if (format_ == "kitty") lay_part(reading.out, part, reading.file);
       }
-      if (format_ != "kitty") lay_part(out, part, file);
+      if (reading.next < part.reads.size()) return part.reads[reading.next++];
+      if (format_ != "kitty") lay_part(reading.out, part, reading.file);
     }
-    open_[file] = false;
-    open.pop_back();
-    worked_out_.emplace(std::move(key), out);
+    return std::nullopt;
+  }
+
+  // Ends the innermost reading, which has read all its parts, and keeps what it left.
+  Overlay leave(std::vector<Reading>& readings) {
+    Reading& done = readings.back();
+    open_[done.file] = false;
+    Overlay out = done.out;
+    worked_out_.emplace(std::move(done.key), done.out);
+    readings.pop_back();
     return out;
   }
 
