@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -134,6 +135,27 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
   return component;
 }
 
+// A set of files told by the sum of their tags, 128 bits of a fixed mix of each file's index: two
+// sets of a chain's files that differ have the same sum by a chance far too small to matter, and
+// a set that grows and shrinks by one file at a time keeps its sum up to date in constant time.
+using Tag = std::pair<std::uint64_t, std::uint64_t>;
+
+// splitmix64's finaliser: a fixed, well-spread mix of a number.
+std::uint64_t mixed(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+Tag tag_of(std::size_t file) {
+  return {mixed(2 * file), mixed(2 * file + 1)};
+}
+
+// A reading of a file among others being read: the file, and the tags of those it could lead
+// back to.
+using Key = std::pair<std::size_t, Tag>;
+
 // The colour stretches of a configuration in the order its terminal reads them, settled into what
 // each slot ends with. kitty and Alacritty read a file again wherever it is named, so a chain that
 // names files over and over would be read a number of times that grows without end; but a reading
@@ -169,6 +191,7 @@ class Order {
       ++members[component_[at]];
     for (std::size_t at = 0; at < files.size(); ++at)
       cyclic_[at] = members[component_[at]] > 1;
+    open_tags_.assign(files.size(), Tag{});
   }
 
   // Lays what is read from `root` and what it names over `out`; nothing when the root was reached
@@ -208,7 +231,7 @@ class Order {
   struct Reading {
     std::size_t file;
     // The reading's key among the worked-out ones.
-    std::pair<std::size_t, std::vector<std::size_t>> key;
+    Key key;
     Overlay out = {};
     std::size_t part = 0;
     // The next of the part's reads to follow, once the part is begun.
@@ -216,18 +239,22 @@ class Order {
     bool begun = false;
   };
 
-  // The files being read (`readings`) that a reading of `file` could lead back to: those of its
-  // own component.
-  std::vector<std::size_t> open_in_component(std::size_t file,
-                                             const std::vector<Reading>& readings) const {
-    std::vector<std::size_t> key;
-    // A file that leads back to no other (itself at most) cannot meet one being read.
-    if (!cyclic_[file]) return key;
-    for (const Reading& one : readings) {
-      if (component_[one.file] == component_[file]) key.push_back(one.file);
+  // The key of a reading of `file` now: the file, and the files being read that it could lead
+  // back to, those of its own component, by the sum of their tags. A file that leads back to no
+  // other (itself at most) cannot meet one being read.
+  Key key_of(std::size_t file) const {
+    return {file, cyclic_[file] ? open_tags_[component_[file]] : Tag{}};
+  }
+
+  // Adds or takes away a file's tag from the sum of its component's open files.
+  void tally(std::size_t file, bool open) {
+    Tag& sum = open_tags_[component_[file]];
+    const Tag tag = tag_of(file);
+    if (open) {
+      sum = {sum.first + tag.first, sum.second + tag.second};
+    } else {
+      sum = {sum.first - tag.first, sum.second - tag.second};
     }
-    std::ranges::sort(key);
-    return key;
   }
 
   // kitty at each include line, Alacritty with every import before the file's own colours; a
@@ -255,11 +282,12 @@ class Order {
   std::optional<Overlay> enter(std::size_t file, std::vector<Reading>& readings) {
     const bool again = reached_[file];
     reached_[file] = true;
-    auto key = std::make_pair(file, open_in_component(file, readings));
+    const Key key = key_of(file);
     if (const auto known = worked_out_.find(key); known != worked_out_.end()) return known->second;
     if (again && work_ > budget_ + BUDGET_FLOOR) return Overlay{};
     open_[file] = true;
-    readings.push_back({file, std::move(key)});
+    tally(file, true);
+    readings.push_back({file, key});
     return std::nullopt;
   }
 
@@ -284,8 +312,9 @@ class Order {
   Overlay leave(std::vector<Reading>& readings) {
     Reading& done = readings.back();
     open_[done.file] = false;
+    tally(done.file, false);
     Overlay out = done.out;
-    worked_out_.emplace(std::move(done.key), done.out);
+    worked_out_.emplace(done.key, done.out);
     readings.pop_back();
     return out;
   }
@@ -313,7 +342,9 @@ class Order {
   std::vector<bool> cyclic_;
   std::vector<bool> reached_;
   std::vector<bool> open_;
-  std::map<std::pair<std::size_t, std::vector<std::size_t>>, Overlay> worked_out_;
+  // Per component, the sum of the tags of its files being read.
+  std::vector<Tag> open_tags_;
+  std::map<Key, Overlay> worked_out_;
   std::size_t work_ = 0;
   std::size_t budget_ = 0;
 };
