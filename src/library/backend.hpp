@@ -41,17 +41,28 @@ inline constexpr std::errc TOO_LARGE = std::errc::file_too_large;
 std::expected<std::string, format::FsError> read_file(std::string_view path,
                                                       std::size_t limit = CONFIG_FILE_LIMIT);
 
+// Bytes known by their number and a 64-bit hash of them: enough to tell whether a file still
+// holds the bytes that were read without keeping them.
+struct Digest {
+  std::uint64_t length = 0;
+  std::uint64_t hash = 0;
+  friend bool operator==(const Digest&, const Digest&) = default;
+};
+
 // Which file a read found, by device and inode, and how it stood then: its change time, which
-// every write, truncation and change of its mode or attributes moves, and its size. A path still
-// names the file that was read, as it was read, only while all of them match: a file written in
-// place (an editor that writes into the file, a `>>`) keeps its device and inode, not its change
-// time or size.
+// every write, truncation and change of its mode or attributes moves, its size, and the digest of
+// the bytes read. A file written in place (an editor that writes into the file, a `>>`) keeps its
+// device and inode, not its change time or size; a change time or size that moved alone (a touch,
+// a chmod to the same mode, or a FUSE mount's attribute cache, which moves them with no byte
+// written) leaves the bytes as they were. Ids are equal when every part is, the digest included;
+// an id taken from a file's status alone has none.
 struct FileId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
   std::int64_t ctime_sec = 0;
   std::int64_t ctime_nsec = 0;
   std::int64_t size = 0;
+  std::optional<Digest> content = {};
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
@@ -171,8 +182,10 @@ std::expected<void, format::FsError> rewrite_file(std::string_view path, std::st
 
 // `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file,
 // or the file was written since (as resolved, or right before the rename), nothing is written and
-// the error is `CHANGED`. Gives the new file's identity as it stands once in place, and the owner
-// or group it could not keep.
+// the error is `CHANGED`. A file whose change time or size moved while it still holds the bytes
+// read (by the digest of `read`) was not written: a touch, or a FUSE mount's attribute cache,
+// does not stop the rewrite. Gives the new file's identity as it stands once in place, with the
+// digest of `bytes`, and the owner or group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
                                                            std::string_view bytes,
                                                            const FileId& read);

@@ -102,6 +102,20 @@ class Safety : public ::testing::Test {
   }
   std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
   std::string file(const std::string& rel) const { return read_file(sandbox.dir() / rel); }
+  // A file that a push rewrites, and what it holds before the push.
+  struct PushedFile {
+    const char* label;
+    std::string config;
+    std::string text;
+    std::string format;
+  };
+  // A kitty configuration, and a Ghostty configuration whose theme line a push rewrites (the
+  // theme it names is installed).
+  std::vector<PushedFile> pushed_files() const {
+    sandbox.dir().write("home/.config/ghostty/themes/Night", "background = #111111\n");
+    return {{"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
+            {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"}};
+  }
   BinaryRun sandbox;
 };
 
@@ -290,17 +304,7 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
 TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
   const std::string appended = "# added meanwhile\n";
   sandbox.append_before_rename(appended);
-  struct Case {
-    const char* label;
-    std::string config;
-    std::string text;
-    std::string format;
-  } cases[] = {
-      {"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
-      {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"},
-  };
-  sandbox.dir().write("home/.config/ghostty/themes/Night", "background = #111111\n");
-  for (const Case& c : cases) {
+  for (const PushedFile& c : pushed_files()) {
     sandbox.dir().write(c.config, c.text);
 
     const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
@@ -312,6 +316,23 @@ TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
         << c.label << ": " << r.err;
     EXPECT_EQ(file(c.config), c.text + appended) << c.label;
   }
+}
+
+// A file whose change time alone moved while a push ran (a touch, or a FUSE mount's attribute
+// cache, which moves it with no byte written) still holds what the push read, and is pushed.
+TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {
+  sandbox.touch_before_rename();
+  for (const PushedFile& c : pushed_files()) {
+    sandbox.dir().write(c.config, c.text);
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
+
+    EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+    EXPECT_EQ(r.err.find("changed while pushing"), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_NE(file(c.config), c.text) << c.label;
+  }
+  EXPECT_NE(file(KITTY).find("background " + every_slot("a1").at("background")), std::string::npos);
+  EXPECT_EQ(file(GHOSTTY).find("theme = Night\n"), std::string::npos) << file(GHOSTTY);
 }
 
 // Nothing in the library can make a command wait for ever or read without end.
@@ -802,7 +823,9 @@ TEST(Fence, NothingOutsideTheProgramMovesIt) {
   const std::string program = read_file(TINTRA_BINARY);
   const std::string for_tests = read_file(TINTRA_FENCED_BINARY);
   ASSERT_FALSE(program.empty());
-  for (const std::string variable : {"TINTRA_TEST_FENCE", "TINTRA_TEST_APPEND_BEFORE_RENAME"}) {
+  for (const std::string variable :
+       {"TINTRA_TEST_FENCE", "TINTRA_TEST_APPEND_BEFORE_RENAME", "TINTRA_TEST_TOUCH_BEFORE_RENAME",
+        "TINTRA_TEST_EXIT_BEFORE_RENAME"}) {
     EXPECT_EQ(program.find(variable), std::string::npos) << variable;
     EXPECT_NE(for_tests.find(variable), std::string::npos) << variable;
   }

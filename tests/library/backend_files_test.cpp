@@ -431,44 +431,146 @@ void run_at_rename(const std::string& path) {
   if (at_rename) at_rename(path);
 }
 
-// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its change
-// time and size tell. A file changed so after it was read, before the rewrite begins or right
-// before the rename, is left as it stands, and the rewrite says so, naming the file once.
-TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
-  struct Case {
-    const char* label;
-    bool at_the_rename;
-  } cases[] = {
-      {"a line appended before the rewrite", false},
-      {"a line appended right before the rename", true},
-  };
+// The file's change time as it stands.
+std::pair<std::int64_t, std::int64_t> change_time(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {-1, -1};
+  return {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// Runs `touch` on the file until its change time has moved: a clock that ticks coarsely can leave
+// it where it was for a few milliseconds.
+void until_the_change_time_moves(const std::string& path, const std::function<void()>& touch) {
+  const auto before = change_time(path);
+  for (int i = 0; i < 1'000'000 && change_time(path) == before; ++i)
+    touch();
+  ASSERT_NE(change_time(path), before) << path;
+}
+
+// Ways to change a file in place that keep its device and inode, each run until its change time
+// has moved, as an edit made a moment after the read would move it.
+struct InPlace {
+  const char* label;
+  std::function<void(const std::string& path)> change;
+  // Whether bytes change: only then is the file no longer the file that was read.
+  bool bytes_change;
+};
+
+const InPlace IN_PLACE[] = {
+    {"a line appended",
+     [](const std::string& path) {
+       until_the_change_time_moves(path,
+                                   [&] { std::ofstream(path, std::ios::app) << "font_size 12\n"; });
+     },
+     true},
+    {"the same number of bytes written over",
+     [](const std::string& path) {
+       until_the_change_time_moves(
+           path, [&] { std::fstream(path, std::ios::in | std::ios::out) << "color0 #00000f"; });
+     },
+     true},
+    {"bytes written over and the modification time put back",
+     [](const std::string& path) {
+       struct stat st {};
+       ASSERT_EQ(::stat(path.c_str(), &st), 0);
+       until_the_change_time_moves(path, [&] {
+         std::fstream(path, std::ios::in | std::ios::out) << "color0 #00000f";
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       });
+     },
+     true},
+    {"touched",
+     [](const std::string& path) {
+       until_the_change_time_moves(
+           path, [&] { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); });
+     },
+     false},
+    {"its mode set to the mode it has",
+     [](const std::string& path) {
+       until_the_change_time_moves(path, [&] { ASSERT_EQ(::chmod(path.c_str(), 0644), 0); });
+     },
+     false},
+};
+
+// A rewrite of the file read as "color0 #000000\n", changed so after the read: before the
+// rewrite begins, or right before the rename. Its result, with the file's bytes after it and
+// what the directory holds.
+struct RewriteAfter {
+  std::string label;
+  std::string path;
+  std::expected<Replaced, format::FsError> written;
+  std::string edited;
+  std::string after;
+  std::vector<std::string> entries;
+};
+
+RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
+  RewriteAfter out{fmt::format("{}, {}", edit.label,
+                               at_the_rename ? "right before the rename" : "before the rewrite"),
+                   "",
+                   std::unexpected(format::FsError{}),
+                   "",
+                   "",
+                   {}};
+  TempDir dir;
+  const auto config = dir.write("kitty.conf", "color0 #000000\n");
+  out.path = config.string();
+  ::chmod(config.c_str(), 0644);
+  const auto read = read_file_id(config.string());
+  if (!read) return out;
   before_rename_for_tests(&run_at_rename);
-  for (const Case& c : cases) {
-    TempDir dir;
-    const auto config = dir.write("kitty.conf", "color0 #000000\n");
-    const auto read = read_file_id(config.string());
-    ASSERT_TRUE(read.has_value()) << c.label;
-    const auto append = [&](const std::string& path) {
-      std::ofstream(path, std::ios::app) << "font_size 12\n";
+  if (at_the_rename) {
+    at_rename = [&](const std::string& path) {
+      edit.change(path);
+      out.edited = testing::read_file(path);
     };
-    if (c.at_the_rename) {
-      at_rename = append;
-    } else {
-      append(config.string());
-    }
-
-    const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
-
-    at_rename = nullptr;
-    ASSERT_FALSE(written.has_value()) << c.label;
-    EXPECT_EQ(written.error().kind, CHANGED) << c.label;
-    EXPECT_EQ(write_failure(config.string(), written.error()),
-              config.string() + " changed while pushing - not written")
-        << c.label;
-    EXPECT_EQ(testing::read_file(config), "color0 #000000\nfont_size 12\n") << c.label;
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"}) << c.label;
+  } else {
+    edit.change(config.string());
+    out.edited = testing::read_file(config);
   }
+  out.written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+  at_rename = nullptr;
   before_rename_for_tests(nullptr);
+  out.after = testing::read_file(config);
+  out.entries = entries(dir.path());
+  return out;
+}
+
+// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its bytes
+// tell. A file changed so after it was read, before the rewrite begins or right before the
+// rename, is left as it stands, and the rewrite says so, naming the file once.
+TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
+  for (const InPlace& edit : IN_PLACE) {
+    if (!edit.bytes_change) continue;
+    for (const bool at_the_rename : {false, true}) {
+      const RewriteAfter r = rewrite_after(edit, at_the_rename);
+      ASSERT_FALSE(r.written.has_value()) << r.label;
+      EXPECT_EQ(r.written.error().kind, CHANGED) << r.label;
+      EXPECT_EQ(write_failure(r.path, r.written.error()),
+                r.path + " changed while pushing - not written")
+          << r.label;
+      EXPECT_NE(r.edited, "color0 #000000\n") << r.label;
+      EXPECT_EQ(r.after, r.edited) << r.label;
+      EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
+}
+
+// A file whose change time alone moved since it was read (a touch, a chmod that changes nothing,
+// or a FUSE mount's attribute cache, which moves it with no byte written) still holds the bytes
+// read, and is written.
+TEST(RewriteFile, AFileWhoseChangeTimeAloneMovedIsWritten) {
+  for (const InPlace& edit : IN_PLACE) {
+    if (edit.bytes_change) continue;
+    for (const bool at_the_rename : {false, true}) {
+      const RewriteAfter r = rewrite_after(edit, at_the_rename);
+      ASSERT_TRUE(r.written.has_value()) << r.label << ": " << r.written.error().message;
+      EXPECT_EQ(r.edited, "color0 #000000\n") << r.label;
+      EXPECT_EQ(r.after, "color0 #ffffff\n") << r.label;
+      EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
 }
 
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link
