@@ -93,10 +93,12 @@ inline constexpr std::errc CHANGED = std::errc::operation_canceled;
 // fence's refusal) as it stands, else "{path}: {reason}".
 std::string write_failure(std::string_view path, const format::FsError& error);
 
-// The temporary file of an atomic write: the target, ".", the process id, ".tmp". A file name too
-// long to take that suffix within the system's limit on a name (NAME_MAX) is shortened first to
-// its first bytes, "~" and a hash of the whole name, so that the temporary name still tells
-// which file it belongs to.
+// A temporary file's path for an atomic write of the target, fresh at each call: the target, ".",
+// the process id, ".", 16 hex digits drawn at random, ".tmp", so that no leftover of an earlier
+// run (a killed tintra that had the same process id in another container) stands at it. A file
+// name too long to take that suffix within the system's limit on a name (NAME_MAX) is shortened
+// first to its first bytes, "~" and a hash of the whole name, so that the temporary name still
+// tells which file it belongs to.
 std::string temp_path(std::string_view target);
 
 // A write takes seconds, so a temporary file untouched for this long belongs to no write still
@@ -153,8 +155,8 @@ struct Replaced {
 // file is made and renamed through it, and a link at the target's own name is replaced, never
 // followed. A directory in "/etc" or below, by whatever path, is refused before anything is made
 // ("refusing to write system path: {target}"). The temporary file is created, never opened: a
-// name already there fails the write (unless it is this user's own stale leftover, which goes),
-// so a file planted there never receives the bytes. The temporary file is private until it has
+// name already there is passed over for another (a few times, then the write fails), so a file
+// or link planted there never receives the bytes. The temporary file is private until it has
 // its access: with `like` the mode, owner, group and carried attributes of `like` (each as far as
 // the process may), and no access ACL from the directory's default ACL, so that no file ends up
 // open to more than `like` grants; without it, where a regular file stands at the target, what
@@ -257,6 +259,11 @@ void fence_also_for_tests(std::string_view dir);
 // not replace fails as where the system has none (EINVAL), and every hard link as on such a FUSE
 // mount (EIO). Nothing in the program calls it.
 void no_exclusive_rename_for_tests(bool on);
+
+// For tests, which cannot foresee the random part of a temporary name: with `draw`, each
+// temporary name takes its random part from it; nullptr gives back the system's random source.
+// Nothing in the program calls it.
+void temp_random_for_tests(std::uint64_t (*draw)());
 
 // For tests, which cause a file to be changed in place at the last moment: `hook` runs with the
 // path of each file that a rewrite is about to replace, right before the file is checked for the

@@ -218,8 +218,8 @@ TEST_F(Safety, ASignalledPushLeavesNoTemporaryFile) {
     ::sigaction(SIGNALS[i], &before[i], nullptr);
 }
 
-// A configuration name too long to take ".<pid>.tmp" within the system's limit is pushed all the
-// same.
+// A configuration name too long to take ".<pid>.<random>.tmp" within the system's limit is pushed
+// all the same.
 TEST_F(Safety, AConfigurationWithALongNameIsPushed) {
   const std::string config = "configs/" + std::string(246, 'k') + ".conf";
   sandbox.dir().write(config, large_kitty(0));
@@ -333,6 +333,35 @@ TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {
   }
   EXPECT_NE(file(KITTY).find("background " + every_slot("a1").at("background")), std::string::npos);
   EXPECT_EQ(file(GHOSTTY).find("theme = Night\n"), std::string::npos) << file(GHOSTTY);
+}
+
+// A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
+// with its process id; the next container's tintra is pid 1 again, and its push is not stopped by
+// that leftover.
+TEST_F(Safety, ARunKilledAsPidOneOfAContainerBlocksNoLaterRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a pid namespace";
+  sandbox.launch_through({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"});
+  if (sandbox.run({"--version"}).status != 0) {
+    GTEST_SKIP() << "unshare cannot make a pid namespace here";
+  }
+  const std::vector<std::string> args{"use", "dusk", "--to", "kitty", "--no-reload"};
+  const fs::path kitty_dir = sandbox.dir() / "home/.config/kitty";
+  sandbox.dir().write(KITTY, large_kitty(0));
+  sandbox.exit_before_rename(true);
+  const RunResult killed = sandbox.run(args);
+  ASSERT_EQ(killed.status, 137) << killed.err;
+  const std::vector<std::string> left = temps_in(kitty_dir);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.front().starts_with("kitty.conf.1.")) << left.front();
+  ASSERT_EQ(file(KITTY), large_kitty(0));
+
+  sandbox.exit_before_rename(false);
+  const RunResult again = sandbox.run(args);
+
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(file(KITTY), large_kitty(0));
+  // Fresh, the leftover may be a live write of a tintra in another pid namespace: it stays.
+  EXPECT_EQ(temps_in(kitty_dir), left);
 }
 
 // Nothing in the library can make a command wait for ever or read without end.

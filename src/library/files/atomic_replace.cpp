@@ -208,27 +208,28 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
                                             const std::optional<FileId>& still,
                                             std::string_view shown, Put put = Put::Replace) {
   remove_stale_in(dir, name);
-  const std::string temp = temp_name(name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
   // others on its way, nor a file that a directory's default ACL opens to them.
-  auto file = create_temp(dir, temp, 0600);
-  if (!file) return std::unexpected(file.error());
+  auto made = create_temp(dir, name, 0600);
+  if (!made) return std::unexpected(made.error());
   const LiveTemp live;
+  Fd& file = made->fd;
+  const std::string& temp = made->name;
   const auto fail = [&](FsError error) {
     static_cast<void>(::unlinkat(dir.fd.get(), temp.c_str(), 0));
     return std::unexpected(std::move(error));
   };
-  if (auto done = write_all(file->get(), bytes); !done) return fail(done.error());
+  if (auto done = write_all(file.get(), bytes); !done) return fail(done.error());
   std::optional<OwnerChange> change;
   if (like) {
-    change = take_over(file->get(), *like);
+    change = take_over(file.get(), *like);
   } else {
-    settle_new(file->get(), dir.fd.get());
+    settle_new(file.get(), dir.fd.get());
   }
-  if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
-  const auto written = fd_stat(file->get());
+  if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
+  const auto written = fd_stat(file.get());
   if (!written) return fail(written.error());
-  if (auto closed = file->close(); !closed) return fail(closed.error());
+  if (auto closed = file.close(); !closed) return fail(closed.error());
   if (still) {
     if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
     struct stat now {};
