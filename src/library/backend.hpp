@@ -52,8 +52,8 @@ struct Digest {
 // Which file a read found, by device and inode, and how it stood then: its change time, which
 // every write, truncation and change of its mode or attributes moves, its size, and the digest of
 // the bytes read. A file written in place (an editor that writes into the file, a `>>`) keeps its
-// device and inode, not its change time or size; a change time or size that moved alone (a touch,
-// a chmod to the same mode, or a FUSE mount's attribute cache, which moves them with no byte
+// device and inode, not its change time or size; a change time, size or inode number that moved
+// alone (a touch, a chmod to the same mode, or a FUSE mount's caches, which move them with no byte
 // written) leaves the bytes as they were. Ids are equal when every part is, the digest included;
 // an id taken from a file's status alone has none.
 struct FileId {
@@ -184,10 +184,11 @@ std::expected<void, format::FsError> rewrite_file(std::string_view path, std::st
 
 // `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file,
 // or the file was written since (as resolved, or right before the rename), nothing is written and
-// the error is `CHANGED`. A file whose change time or size moved while it still holds the bytes
-// read (by the digest of `read`) was not written: a touch, or a FUSE mount's attribute cache,
-// does not stop the rewrite. Gives the new file's identity as it stands once in place, with the
-// digest of `bytes`, and the owner or group it could not keep.
+// the error is `CHANGED`. A regular file on the same device that still holds the bytes read (by
+// the digest of `read`) was not written, whatever its change time, size or inode number say now:
+// a touch, or a FUSE mount's caches, do not stop the rewrite, and nothing is lost by it. Gives the
+// new file's identity as it stands once in place, with the digest of `bytes`, and the owner or
+// group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
                                                            std::string_view bytes,
                                                            const FileId& read);

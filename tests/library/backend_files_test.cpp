@@ -478,8 +478,25 @@ void until_the_change_time_moves(const std::string& path, const std::function<vo
   ASSERT_NE(change_time(path), before) << path;
 }
 
-// Ways to change a file in place that keep its device and inode, each run until its change time
-// has moved, as an edit made a moment after the read would move it.
+// Puts a new file with the bytes at the path by a rename. The file that stood there is kept under
+// another name for the rest of the run, so that its inode number is not handed to the new file.
+void replace_with(const std::string& path, const std::string& bytes) {
+  static const TempDir kept;
+  static int count = 0;
+  const std::string keep = (kept / std::to_string(count++)).string();
+  ASSERT_EQ(::link(path.c_str(), keep.c_str()), 0) << std::strerror(errno);
+  std::ofstream(path + ".copy") << bytes;
+  ASSERT_EQ(::rename((path + ".copy").c_str(), path.c_str()), 0);
+  struct stat before {
+  }, now{};
+  ASSERT_EQ(::stat(keep.c_str(), &before), 0);
+  ASSERT_EQ(::stat(path.c_str(), &now), 0);
+  ASSERT_NE(before.st_ino, now.st_ino);
+}
+
+// Ways to change a file after it was read, in place (keeping its device and inode) or by putting
+// another file at its name, each run until its change time has moved, as an edit made a moment
+// after the read would move it.
 struct InPlace {
   const char* label;
   std::function<void(const std::string& path)> change;
@@ -522,6 +539,11 @@ const InPlace IN_PLACE[] = {
        until_the_change_time_moves(path, [&] { ASSERT_EQ(::chmod(path.c_str(), 0644), 0); });
      },
      false},
+    // As a FUSE mount that hands out a new inode number for the same file shows it.
+    {"replaced by a file holding the bytes read",
+     [](const std::string& path) { replace_with(path, "color0 #000000\n"); }, false},
+    {"replaced by a file of other bytes",
+     [](const std::string& path) { replace_with(path, "color0 #00000f\n"); }, true},
 };
 
 // A rewrite of the file read as "color0 #000000\n", changed so after the read: before the
@@ -569,8 +591,9 @@ RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
 }
 
 // An editor that saves into the file itself, or a `>>`, keeps its device and inode; its bytes
-// tell. A file changed so after it was read, before the rewrite begins or right before the
-// rename, is left as it stands, and the rewrite says so, naming the file once.
+// tell, as they do for another file put at the name. A file changed so after it was read, before
+// the rewrite begins or right before the rename, is left as it stands, and the rewrite says so,
+// naming the file once.
 TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
   for (const InPlace& edit : IN_PLACE) {
     if (!edit.bytes_change) continue;
@@ -588,10 +611,10 @@ TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
   }
 }
 
-// A file whose change time alone moved since it was read (a touch, a chmod that changes nothing,
-// or a FUSE mount's attribute cache, which moves it with no byte written) still holds the bytes
-// read, and is written.
-TEST(RewriteFile, AFileWhoseChangeTimeAloneMovedIsWritten) {
+// A file whose change time or inode number alone moved since it was read (a touch, a chmod that
+// changes nothing, or a FUSE mount's caches, which move them with no byte written) still holds
+// the bytes read, and is written.
+TEST(RewriteFile, AFileThatStillHoldsTheBytesReadIsWritten) {
   for (const InPlace& edit : IN_PLACE) {
     if (edit.bytes_change) continue;
     for (const bool at_the_rename : {false, true}) {

@@ -163,10 +163,11 @@ FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat&
   return id;
 }
 
-// The digest of the bytes of the regular file `read` names (which has a digest), read again through
-// the directory without following a link and never past the length that was read; nothing when the
-// name leads elsewhere now or the file cannot be read.
-std::optional<Digest> digest_at(const OpenDir& dir, const std::string& name, const FileId& read) {
+// The digest of the bytes of the regular file at the name, the one of status `now`, read again
+// through the directory without following a link and never past the length `read` gives (which
+// has a digest); nothing when the name leads elsewhere by now or the file cannot be read.
+std::optional<Digest> digest_at(const OpenDir& dir, const std::string& name, const struct stat& now,
+                                const FileId& read) {
   int fd;
   do {
     fd = ::openat(dir.fd.get(), name.c_str(),
@@ -175,26 +176,28 @@ std::optional<Digest> digest_at(const OpenDir& dir, const std::string& name, con
   if (fd < 0) return std::nullopt;
   const Fd file(fd);
   const auto st = fd_stat(file.get());
-  if (!st || !S_ISREG(st->st_mode) || !same_file(*st, read)) return std::nullopt;
+  if (!st || !S_ISREG(st->st_mode) || !same_file(*st, id_of(now))) return std::nullopt;
   // A file that grew is known as soon as it gives one byte more than was read.
   const auto digest = read_digest(file.get(), static_cast<std::size_t>(read.content->length));
   if (!digest) return std::nullopt;
   return *digest;
 }
 
-// Whether what stands at the name, of status `now` (a link not followed), is still the file that
-// was read as `read`: the same regular file by device and inode, holding the bytes read. Its change
-// time and size as they were answer at once; where only they moved, the bytes are read again and
-// compared with those read, as a touch, a chmod to the same mode or a FUSE mount's attribute cache
-// (rclone's) moves them with no byte written, while an edit in place always changes bytes. An id
-// without a digest is held to its change time and size.
+// Whether what stands at the name, of status `now` (a link not followed), still holds what was
+// read as `read`: a regular file on the same device holding the bytes read. The same file by
+// inode, with its change time and size as they were, answers at once. Where only they moved, or
+// the inode number did, the bytes are read again and compared with those read: a touch, a chmod to
+// the same mode or a FUSE mount's caches (rclone's, which also hands out new inode numbers for the
+// same file) move them with no byte written, while an edit in place, or another file put in its
+// place, changes bytes; a file that holds exactly the bytes read loses nothing by the rewrite. An
+// id without a digest is held to its inode, change time and size.
 bool still_as_read(const OpenDir& dir, const std::string& name, const struct stat& now,
                    const FileId& read) {
-  if (!S_ISREG(now.st_mode) || !same_file(now, read)) return false;
+  if (!S_ISREG(now.st_mode) || static_cast<std::uint64_t>(now.st_dev) != read.dev) return false;
   FileId stands = id_as_read(now);
   stands.content = read.content;
   if (stands == read) return true;
-  return read.content && digest_at(dir, name, read) == read.content;
+  return read.content && digest_at(dir, name, now, read) == read.content;
 }
 
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
