@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libfmt-dev libcli11-dev libicu-dev libutf8proc-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev python3 tmux)
+  packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev python3 tmux rclone fuse3)
 fi
 
 missing=()

@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +334,75 @@ TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {
   }
   EXPECT_NE(file(KITTY).find("background " + every_slot("a1").at("background")), std::string::npos);
   EXPECT_EQ(file(GHOSTTY).find("theme = Night\n"), std::string::npos) << file(GHOSTTY);
+}
+
+// A directory of `store` shown at `at` by `rclone mount` with its write cache, for as long as it
+// lives; not mounted where rclone or FUSE cannot be had.
+class RcloneMount {
+ public:
+  RcloneMount(const fs::path& store, const fs::path& at, const fs::path& cache) : at_(at) {
+    if (::access("/usr/bin/rclone", X_OK) != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) return;
+    const std::string command = fmt::format(
+        "/usr/bin/rclone mount '{}' '{}' --vfs-cache-mode writes --cache-dir '{}' --config '' "
+        "--daemon --daemon-timeout 10s </dev/null >/dev/null 2>&1",
+        store.string(), at.string(), cache.string());
+    if (std::system(command.c_str()) != 0) return;
+    for (int tries = 0; tries < 100 && !mounted_; ++tries) {
+      std::ifstream table("/proc/self/mountinfo");
+      for (std::string line; std::getline(table, line);) {
+        if (line.find(" " + at.string() + " ") != std::string::npos &&
+            line.find("fuse.rclone") != std::string::npos)
+          mounted_ = true;
+      }
+      if (!mounted_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~RcloneMount() {
+    if (!mounted_) return;
+    const std::string command =
+        fmt::format("/usr/bin/fusermount3 -u '{0}' 2>/dev/null || umount -l '{0}'", at_.string());
+    static_cast<void>(std::system(command.c_str()));
+  }
+  RcloneMount(const RcloneMount&) = delete;
+  RcloneMount& operator=(const RcloneMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// rclone's caches move a file's change time, size or inode number with no byte written: pushes
+// back to back into a home on an rclone mount, with nothing else writing, all go through.
+TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
+  const TempDir store, cache, at;
+  const RcloneMount mount(store.path(), at.path(), cache.path());
+  if (!mount.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
+  const fs::path home = at.path() / "home";
+  sandbox.set_env("HOME", home.string());
+  sandbox.set_env("XDG_CONFIG_HOME", (home / ".config").string());
+  const auto put = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((home / rel).parent_path());
+    std::ofstream(home / rel) << text;
+  };
+  for (const char* name : {"dusk", "dawn"}) {
+    put(fmt::format(".config/tintra/themes/{}.toml", name),
+        theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
+                   every_slot(name == std::string("dusk") ? "a1" : "b2")));
+  }
+  put(".config/kitty/kitty.conf", large_kitty(0));
+  put(".config/ghostty/config", "theme = dusk\nfont-size = 12\n");
+  for (const auto& [format, runs] : {std::pair<std::string, int>{"kitty", 30}, {"ghostty", 10}}) {
+    for (int i = 0; i < runs; ++i) {
+      const RunResult r =
+          sandbox.run({"use", i % 2 == 0 ? "dawn" : "dusk", "--to", format, "--no-reload"});
+      EXPECT_EQ(r.status, 0) << format << " push " << i << ": " << r.err;
+    }
+  }
+  std::string kitty;
+  std::getline(std::ifstream(home / ".config/kitty/kitty.conf"), kitty, '\0');
+  EXPECT_NE(kitty.find("background " + every_slot("a1").at("background")), std::string::npos);
 }
 
 // A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
