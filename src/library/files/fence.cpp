@@ -1,14 +1,17 @@
 #include "library/files/fence.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,19 +54,72 @@ std::vector<std::string> fenced_dirs() {
   return dirs;
 }
 
-// What the fence knows now, asked afresh, as mounts change while the program runs. Without the
-// mount table only the fenced directories themselves are known, not where else they show: root,
-// who could write there, is refused everything; anyone else cannot write the system's
-// directories anyway.
-Fences fenced_ids() {
-  const auto table = read_file("/proc/self/mountinfo");
+// The fence as last worked out, and what tells whether it still holds: the mount table's file,
+// kept open, which poll(2) flags once the table has changed since the file was opened; the mount
+// namespace that file shows, as a process may enter another (unshare(2)) with it still open; the
+// process that polls it, as a forked child shares the open file and a poll by either clears the
+// flag for both; and the user, as what a path's identity tells depends on who asks. The fenced
+// directories are asked for their identities again each time: one may be replaced without a
+// mount.
+struct Known {
+  Fd table;
+  FileId mount_namespace;
+  pid_t pid = 0;
+  uid_t user = 0;
+  std::shared_ptr<const Fences> fences;
+};
+
+std::mutex known_lock;
+std::optional<Known> known;
+
+// Whether the fence known still holds in the mount namespace `space`.
+bool still_holds(const Known& known, const FileId& space) {
+  if (known.pid != ::getpid() || known.user != ::geteuid() || !(known.mount_namespace == space)) {
+    return false;
+  }
+  // Any event, or a poll that fails, is taken for a change.
+  pollfd table{known.table.get(), POLLPRI, 0};
+  if (::poll(&table, 1, 0) != 0) return false;
+  return std::ranges::all_of(known.fences->dirs,
+                             [](const auto& dir) { return id_at(dir.first) == dir.second; });
+}
+
+// The mount table's text, and its file left open.
+struct Table {
+  Fd file;
+  std::string text;
+};
+
+std::expected<Table, FsError> read_table() {
+  struct stat st {};
+  auto file = open_regular("/proc/self/mountinfo", st);
+  if (!file) return std::unexpected(file.error());
+  auto read = read_open(file->get(), CONFIG_FILE_LIMIT);
+  if (!read) return std::unexpected(read.error());
+  return Table{std::move(*file), std::move(read->bytes)};
+}
+
+// What the fence knows now: as worked out before while that still holds, else afresh, as mounts
+// change while the program runs. Without the mount table only the fenced directories themselves
+// are known, not where else they show: root, who could write there, is refused everything;
+// anyone else cannot write the system's directories anyway. Nothing is kept where the mount
+// namespace cannot be told, as nothing would tell when to work it out again.
+std::shared_ptr<const Fences> fenced_ids() {
+  const std::lock_guard lock(known_lock);
+  const auto space = id_at("/proc/self/ns/mnt");
+  if (known && space && still_holds(*known, *space)) return known->fences;
+  known.reset();
+  auto table = read_table();
   if (!table) {
     Fences out = fences_of(MountTable(""), fenced_dirs(), id_at);
     out.unknown = fmt::format("cannot read the mount table ({}) to tell where {} is mounted",
                               table.error().message, FENCED_DIR);
-    return out;
+    return std::make_shared<const Fences>(std::move(out));
   }
-  return fences_of(MountTable(*table), fenced_dirs(), id_at);
+  auto fences =
+      std::make_shared<const Fences>(fences_of(MountTable(table->text), fenced_dirs(), id_at));
+  if (space) known = Known{std::move(table->file), *space, ::getpid(), ::geteuid(), fences};
+  return fences;
 }
 
 // The refusal of root's writes when the fence cannot be told.
@@ -175,9 +231,9 @@ std::expected<OpenDir, FsError> open_fenced_dir(std::string dir, std::string_vie
 }  // namespace
 
 std::expected<OpenDir, FsError> open_resolved_dir(std::string dir, std::string_view shown) {
-  const Fences fences = fenced_ids();
-  if (auto unknown = unknown_to_root(fences)) return std::unexpected(std::move(*unknown));
-  return open_fenced_dir(std::move(dir), shown, fences);
+  const auto fences = fenced_ids();
+  if (auto unknown = unknown_to_root(*fences)) return std::unexpected(std::move(*unknown));
+  return open_fenced_dir(std::move(dir), shown, *fences);
 }
 
 std::expected<Target, FsError> fenced_target(std::string_view path) {
@@ -207,6 +263,8 @@ bool is_refusal(const FsError& error) {
 }
 
 void fence_also_for_tests(std::string_view dir) {
+  const std::lock_guard lock(known_lock);
+  known.reset();
   test_fence.reset();
   if (dir.empty()) return;
   if (auto real = real_path(std::string(dir))) test_fence = std::move(*real);
@@ -226,7 +284,7 @@ bool in_fenced_dir(std::string_view path) {
     return false;
   }
   // Where the mount table cannot be read, what is known still answers.
-  const auto dir = open_fenced_dir(real, path, fenced_ids());
+  const auto dir = open_fenced_dir(real, path, *fenced_ids());
   return dir && dir->fenced;
 }
 
@@ -242,14 +300,14 @@ std::expected<void, FsError> create_dirs(std::string_view path) {
   if (!dir) return std::unexpected(dir.error());
   // Even an existing directory is refused: nothing is ever to be written in it.
   if (dir->fenced) return std::unexpected(refusal(path));
-  const Fences fences = fenced_ids();
+  const auto fences = fenced_ids();
   Fd current = std::move(dir->fd);
   for (const std::string& name : existing->missing) {
     auto made = made_dir(current.get(), name);
     if (!made) return std::unexpected(made.error());
     current = std::move(*made);
     // Only a mount could put the fenced directory at a name just made; none is made below it.
-    const auto fenced = is_fenced(current.get(), fences);
+    const auto fenced = is_fenced(current.get(), *fences);
     if (!fenced) return std::unexpected(fenced.error());
     if (*fenced) return std::unexpected(refusal(path));
   }
