@@ -152,7 +152,7 @@ class Walk {
   }
 
   const std::vector<std::string>& dirs() const { return dirs_; }
-  std::optional<std::string>& unknown() { return unknown_; }
+  const std::optional<std::string>& unknown() const { return unknown_; }
 
  private:
   // The directory `part` of the file system of `mount` shows a fenced one, and so does each
@@ -217,7 +217,8 @@ const Mount* MountTable::holder(std::string_view dir) const {
 std::vector<const Mount*> MountTable::at_or_below(std::string_view dir) const {
   const std::string at = key_of(dir);
   if (!at.starts_with('/')) return {};
-  // Sorted, "/etc" and the points below it ("/etc/...") stand apart: "/etc-old" falls between.
+  // Sorted, the points below "/etc" ("/etc/...") are one run, but "/etc" itself stands apart from
+  // it: "/etc-old" falls between.
   const std::string below = at == "/" ? at : at + "/";
   std::vector<std::size_t> found;
   const auto collect = [&](const std::string& from, auto matches) {
@@ -252,7 +253,7 @@ Fences fences_of(const MountTable& table, std::span<const std::string> fenced, c
     out.ids.push_back(*id);
     walk.reach_views(dir);
   }
-  out.unknown = std::move(walk.unknown());
+  out.unknown = walk.unknown();
   if (walk.dirs().size() > MAX_FENCED_DIRS && !out.unknown) {
     out.unknown = fmt::format("cannot tell where {} is written: more than {} directories show it",
                               FENCED_DIR, MAX_FENCED_DIRS);

@@ -84,18 +84,11 @@ std::string binds_inside(int count) {
   return out;
 }
 
-std::vector<std::string> bind_points(int count) {
+// "/etc" and the `count` paths that `pattern` makes of 0, 1, 2..., sorted.
+std::vector<std::string> etc_and(int count, std::string_view pattern) {
   std::vector<std::string> out{"/etc"};
   for (int i = 0; i < count; ++i)
-    out.push_back(fmt::format("/etc/mounts/{}", i));
-  std::ranges::sort(out);
-  return out;
-}
-
-std::vector<std::string> chain_dirs(int count) {
-  std::vector<std::string> out{"/etc"};
-  for (int i = 0; i < count; ++i)
-    out.push_back(fmt::format("/d{}", i));
+    out.push_back(fmt::format(fmt::runtime(pattern), i));
   std::ranges::sort(out);
   return out;
 }
@@ -199,13 +192,13 @@ TEST(FencesOf, FindsEveryPlaceThatShowsTheFencedDirectories) {
        overlay_chain(1100),
        {"/etc"},
        {},
-       chain_dirs(MAX_FENCED_DIRS - 1),
+       etc_and(MAX_FENCED_DIRS - 1, "/d{}"),
        "cannot tell where /etc is written: more than 1024 directories show it"},
       {"many bind mounts of one directory inside, each asked once",
        binds_inside(40),
        {"/etc"},
        {},
-       bind_points(40),
+       etc_and(40, "/etc/mounts/{}"),
        std::nullopt},
       {"no table", "", {"/etc"}, {}, {"/etc"}, std::nullopt},
   };
