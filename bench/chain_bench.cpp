@@ -1,13 +1,16 @@
 // Reading a configuration whose files name themselves and each other over and over: what `import`,
 // `show` and a direct save pay to learn the colours the terminal ends with. A name that leads back
 // to a file being read, or to one read before, must cost little, so these grow with the files'
-// size and no faster.
+// size and no faster; and a chain thousands of files long, which must be read to its end in time
+// that grows with its length and no faster, also when it loops back to its start.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -81,5 +84,65 @@ void BM_AlacrittyChainImportingOverAndOver(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AlacrittyChainImportingOverAndOver)->Arg(30)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// `length` kitty files, each setting a colour and including the next, read from bytes held in
+// memory: the files stand on disk empty, only because an include names a file that exists.
+void BM_KittyLongChain(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const Scratch scratch;
+  std::vector<library::detect::ChainText> files;
+  for (std::size_t at = 0; at < length; ++at) {
+    const std::string name = fmt::format("b{}.conf", at);
+    scratch.write(name, "");
+    std::string bytes = fmt::format("color{} #{:06x}\n", at % 8, 0x102030 + at);
+    if (at + 1 < length) bytes += fmt::format("include b{}.conf\n", at + 1);
+    files.push_back({(scratch.dir / name).string(), std::move(bytes)});
+  }
+  const std::string& root = files.front().path;
+  for (auto _ : state) {
+    const auto colours =
+        library::detect::effective_colours("kitty", root, std::nullopt, files, NO_ENV);
+    if (colours.size() != std::min<std::size_t>(length, 8)) state.SkipWithError("wrong colours");
+    benchmark::DoNotOptimize(colours);
+  }
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(length));
+}
+BENCHMARK(BM_KittyLongChain)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// kitty.conf naming each of `length` files, as `globinclude b*.conf` does, and each of them setting
+// a colour and including the next, the last the first: every file is entered from every place in
+// the loop, each time with another set of files being read.
+void BM_KittyLongLoop(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const Scratch scratch;
+  std::vector<library::detect::ChainText> files{{(scratch.dir / "kitty.conf").string(), ""}};
+  for (std::size_t at = 0; at < length; ++at) {
+    const std::string name = fmt::format("b{}.conf", at);
+    scratch.write(name, "");
+    files.front().bytes += fmt::format("include {}\n", name);
+    files.push_back(
+        {(scratch.dir / name).string(), fmt::format("color{} #{:06x}\ninclude b{}.conf\n", at % 8,
+                                                    0x102030 + at, (at + 1) % length)});
+  }
+  const std::string& root = files.front().path;
+  for (auto _ : state) {
+    const auto colours =
+        library::detect::effective_colours("kitty", root, std::nullopt, files, NO_ENV);
+    if (colours.size() != std::min<std::size_t>(length, 8)) state.SkipWithError("wrong colours");
+    benchmark::DoNotOptimize(colours);
+  }
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(length));
+}
+BENCHMARK(BM_KittyLongLoop)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

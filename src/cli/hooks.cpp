@@ -95,8 +95,12 @@ Ready ensure_push_target(const PushSpec& push, const std::optional<std::string>&
                          const library::EnvLookup& env) {
   if (theme) return push.no_push ? Ready() : ensure_for_theme(push, *theme, env);
   // A direct session writes its own configuration; only one whose format was named, or that
-  // was seeded, is created here.
-  if (push_label.empty() || target.empty() || !format::is_format_word(push_label)) return {};
+  // was seeded, is created here. One that stands already needs nothing: its save is fenced over
+  // the files it writes, which need not include the target itself (a system file that holds the
+  // colours the user left alone).
+  if (push_label.empty() || target.empty() || !format::is_format_word(push_label) ||
+      library::backend::is_regular_file(target))
+    return {};
   const auto made =
       library::detect::ensure_config_file<RealBackend>(push_label, target, std::nullopt, env);
   if (!made) return std::unexpected(made.error());

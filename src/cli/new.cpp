@@ -41,8 +41,10 @@ Seed choose_seed(const Cli& cli, std::ostream& err, const library::EnvLookup& en
         found.error ? *found.error
                     : no_colours_reason(*found.path, fmt::format("no colours in {}", *found.path));
     fail(err, fmt::format("{} - seeding from the ramp", reason));
-    tell_refused_globs(err, found.error ? format : found.format, cli.config, env);
   }
+  // The ramp stands in for colours that a globinclude kitty refuses may have hidden: that is said
+  // whether or not a configuration was asked for.
+  tell_refused_globs(err, found.error ? format : found.format, cli.config, env);
   return {library::themes::ramp_slots(), std::nullopt, std::nullopt};
 }
 

@@ -41,17 +41,28 @@ inline constexpr std::errc TOO_LARGE = std::errc::file_too_large;
 std::expected<std::string, format::FsError> read_file(std::string_view path,
                                                       std::size_t limit = CONFIG_FILE_LIMIT);
 
+// Bytes known by their number and a 64-bit hash of them: enough to tell whether a file still
+// holds the bytes that were read without keeping them.
+struct Digest {
+  std::uint64_t length = 0;
+  std::uint64_t hash = 0;
+  friend bool operator==(const Digest&, const Digest&) = default;
+};
+
 // Which file a read found, by device and inode, and how it stood then: its change time, which
-// every write, truncation and change of its mode or attributes moves, and its size. A path still
-// names the file that was read, as it was read, only while all of them match: a file written in
-// place (an editor that writes into the file, a `>>`) keeps its device and inode, not its change
-// time or size.
+// every write, truncation and change of its mode or attributes moves, its size, and the digest of
+// the bytes read. A file written in place (an editor that writes into the file, a `>>`) keeps its
+// device and inode, not its change time or size; a change time or size that moved alone (a touch,
+// a chmod to the same mode, or a FUSE mount's attribute cache, which moves them with no byte
+// written) leaves the bytes as they were. Ids are equal when every part is, the digest included;
+// an id taken from a file's status alone has none.
 struct FileId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
   std::int64_t ctime_sec = 0;
   std::int64_t ctime_nsec = 0;
   std::int64_t size = 0;
+  std::optional<Digest> content = {};
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
@@ -82,10 +93,12 @@ inline constexpr std::errc CHANGED = std::errc::operation_canceled;
 // fence's refusal) as it stands, else "{path}: {reason}".
 std::string write_failure(std::string_view path, const format::FsError& error);
 
-// The temporary file of an atomic write: the target, ".", the process id, ".tmp". A file name too
-// long to take that suffix within the system's limit on a name (NAME_MAX) is shortened first to
-// its first bytes, "~" and a hash of the whole name, so that the temporary name still tells
-// which file it belongs to.
+// A temporary file's path for an atomic write of the target, fresh at each call: the target, ".",
+// the process id, ".", 16 hex digits drawn at random, ".tmp", so that no leftover of an earlier
+// run (a killed tintra that had the same process id in another container) stands at it. A file
+// name too long to take that suffix within the system's limit on a name (NAME_MAX) is shortened
+// first to its first bytes, "~" and a hash of the whole name, so that the temporary name still
+// tells which file it belongs to.
 std::string temp_path(std::string_view target);
 
 // A write takes seconds, so a temporary file untouched for this long belongs to no write still
@@ -142,8 +155,8 @@ struct Replaced {
 // file is made and renamed through it, and a link at the target's own name is replaced, never
 // followed. A directory in "/etc" or below, by whatever path, is refused before anything is made
 // ("refusing to write system path: {target}"). The temporary file is created, never opened: a
-// name already there fails the write (unless it is this user's own stale leftover, which goes),
-// so a file planted there never receives the bytes. The temporary file is private until it has
+// name already there is passed over for another (a few times, then the write fails), so a file
+// or link planted there never receives the bytes. The temporary file is private until it has
 // its access: with `like` the mode, owner, group and carried attributes of `like` (each as far as
 // the process may), and no access ACL from the directory's default ACL, so that no file ends up
 // open to more than `like` grants; without it, where a regular file stands at the target, what
@@ -171,8 +184,10 @@ std::expected<void, format::FsError> rewrite_file(std::string_view path, std::st
 
 // `rewrite_file` of the file that was read as `read`: when the path no longer leads to that file,
 // or the file was written since (as resolved, or right before the rename), nothing is written and
-// the error is `CHANGED`. Gives the new file's identity as it stands once in place, and the owner
-// or group it could not keep.
+// the error is `CHANGED`. A file whose change time or size moved while it still holds the bytes
+// read (by the digest of `read`) was not written: a touch, or a FUSE mount's attribute cache,
+// does not stop the rewrite. Gives the new file's identity as it stands once in place, with the
+// digest of `bytes`, and the owner or group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,
                                                            std::string_view bytes,
                                                            const FileId& read);
@@ -244,6 +259,11 @@ void fence_also_for_tests(std::string_view dir);
 // not replace fails as where the system has none (EINVAL), and every hard link as on such a FUSE
 // mount (EIO). Nothing in the program calls it.
 void no_exclusive_rename_for_tests(bool on);
+
+// For tests, which cannot foresee the random part of a temporary name: with `draw`, each
+// temporary name takes its random part from it; nullptr gives back the system's random source.
+// Nothing in the program calls it.
+void temp_random_for_tests(std::uint64_t (*draw)());
 
 // For tests, which cause a file to be changed in place at the last moment: `hook` runs with the
 // path of each file that a rewrite is about to replace, right before the file is checked for the

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "support/long_chain.hpp"
 #include "support/run_binary.hpp"
 #include "support/sandbox_paths.hpp"
 #include "support/theme_file.hpp"
@@ -128,6 +129,19 @@ TEST_F(ConfigChain, DumpShowsTheWinningDefinition) {
                                  path(c.holder), c.background))
         << c.format;
   }
+}
+
+// A chain of thousands of files is read to its end: `--dump` shows the colours of the chain's last
+// files, under the first file that holds any.
+TEST_F(ConfigChain, DumpReadsALongChainToItsEnd) {
+  constexpr std::size_t LENGTH = 5'000;
+  write(long_kitty_chain(LENGTH, KITTY_DIR));
+  std::string dumped = fmt::format("# kitty {}\n", path(KITTY_DIR + long_chain_name(0)));
+  for (std::size_t at = LENGTH - LONG_CHAIN_SLOTS; at < LENGTH; ++at)
+    dumped += fmt::format("palette-{}={}\n", at % LONG_CHAIN_SLOTS, long_chain_colour(at));
+  const RunResult r = sandbox.run({"--dump", "-f", "kitty"});
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out, dumped);
 }
 
 // kitty reads a file again at every include line naming it, and Alacritty merges a file imported

@@ -12,6 +12,8 @@
 #include "cli/run.hpp"
 #include "cli/session_support.hpp"
 #include "editor/keys.hpp"
+#include "support/fenced_dir.hpp"
+#include "support/private_mounts.hpp"
 #include "support/pty_run.hpp"
 #include "support/sandbox.hpp"
 #include "support/sandbox_paths.hpp"
@@ -200,6 +202,68 @@ TEST_F(EditSession, TheFirstOverlay) {
   EXPECT_EQ(edit(kitty_target(), {}, {}), 0);
   EXPECT_EQ(seen.no_theme_cursor, std::nullopt);
   EXPECT_EQ(seen.setup_cursor, 0u) << "the library is empty";
+}
+
+// A direct save is fenced over the files it writes, not over its whole chain. Detection, which
+// passes over no system file here, takes the system file that kitty.conf includes last as the one
+// holding the colours; that stops no colour kitty.conf sets last, which is saved with its backup,
+// and a colour the system file sets last is named and stays unsaved, also as the only change. The
+// same holds when the system file is reached through a bind view of a mount inside the fence.
+TEST_F(EditSession, ADirectSaveIsFencedOnlyOverTheFilesItWrites) {
+  const testing::SystemDir system;
+  const auto select = [](std::string_view slot) -> Step {
+    return [slot](app::shell::Shell& shell) { shell.editor.selected = core::index_of(slot); };
+  };
+  std::string status;
+  const Step note_status = [&](app::shell::Shell& shell) { status = shell.editor.status; };
+  const std::string direct =
+      "tintra: no current theme set - editing the terminal config directly (tintra use <name> to "
+      "pick one)\n";
+  // One chain whose last include names `shown`, a file that the fence holds.
+  const auto sessions = [&](const std::string& shown, const std::string& held) {
+    fs::remove(home.kitty() + ".tintra.bak");
+    home.write(held, "background #202020\n");
+    const std::string text = kitty_text() + "include " + shown + "\n";
+    home.write(home.kitty(), text);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(
+        cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true,
+                 runner({select("palette-5"), key("c"), key(SAVE), note_status}), home.lookup()),
+        0);
+    EXPECT_EQ(status, "saved");
+    EXPECT_EQ(seen.target, shown);
+    EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), text);
+    EXPECT_EQ(
+        cli::config_colours("kitty", home.kitty(), std::nullopt, home.lookup()).at("palette-5"),
+        "#050505");
+    EXPECT_EQ(home.read(held), "background #202020\n");
+    EXPECT_EQ(err.str(), direct) << "the system file sets nothing that was changed";
+
+    out.str("");
+    err.str("");
+    EXPECT_EQ(
+        cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true,
+                 runner({select("background"), key("c"), key(SAVE), note_status}), home.lookup()),
+        0);
+    EXPECT_EQ(status, "not written - a system file of the config sets background last");
+    EXPECT_EQ(home.read(held), "background #202020\n");
+    EXPECT_EQ(err.str(), direct + "kitty: " + shown +
+                             " is a system path and is not written; it still sets background\n");
+  };
+  sessions(system.path() + "/sub/colors.conf", system.path() + "/sub/colors.conf");
+
+  TempDir elsewhere;
+  const fs::path inside = system.dir() / "mnt", view = elsewhere / "view";
+  fs::create_directories(inside);
+  fs::create_directories(view);
+  const int status_code = in_private_mounts([&] {
+    mount_or_leave("tintra-test", inside, "tmpfs", 0, "size=64k");
+    mount_or_leave(inside, view, nullptr, MS_BIND);
+    sessions((view / "colors.conf").string(), (inside / "colors.conf").string());
+  });
+  if (status_code == NO_MOUNTS) GTEST_SKIP() << "cannot mount here (the reason is above)";
+  EXPECT_EQ(status_code, 0);
 }
 
 TEST_F(EditSession, ASeededDirectSessionCreatesItsConfigurationAtTheFirstSave) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "cli/session_support.hpp"
+#include "support/fenced_dir.hpp"
 
 namespace tintra::testing {
 namespace {
@@ -109,6 +110,13 @@ TEST_F(PushTarget, ADirectSessionCreatesOnlyANamedOrSeededConfiguration) {
       << "a configuration read from a file is rewritten where it lies";
   EXPECT_EQ(check({}, std::nullopt, "kitty", "/etc/tintra-test/kitty.conf"),
             "refusing to write system path: /etc/tintra-test/kitty.conf");
+  {
+    // One that stands needs nothing made: only the files its save writes are fenced.
+    const SystemDir system;
+    const std::string standing = system.dir().write("kitty.conf", "color5 #aa0000\n").string();
+    EXPECT_EQ(check({}, std::nullopt, "kitty", standing), std::nullopt);
+    EXPECT_EQ(home.read(standing), "color5 #aa0000\n");
+  }
   EXPECT_EQ(check({}, std::nullopt, "kitty", home.kitty()), std::nullopt);
   EXPECT_EQ(home.read(home.kitty()), "") << "created, never filled";
   EXPECT_EQ(check({}, std::nullopt, "wezterm", home.alacritty()), std::nullopt);

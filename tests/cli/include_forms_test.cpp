@@ -166,6 +166,15 @@ TEST_F(Pushing, ARefusedGlobincludeIsNamedWhenItHidesTheOnlyColours) {
     EXPECT_NE(failure, std::string::npos) << c.args[0] << "\n" << r.err;
     EXPECT_EQ(r.err.find(why), failure + c.failure.size()) << c.args[0] << "\n" << r.err;
   }
+  // new falls back on the ramp rather than fail, with or without a configuration asked for.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"new", "plain"}, {"new", "asked", "--from", "kitty"}}) {
+    const RunResult r = run.run(args);
+    EXPECT_EQ(r.status, 0) << args.size() << "\n" << r.err;
+    EXPECT_NE(r.out.find("seeded from the built-in ramp"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(why), std::string::npos) << args.size() << "\n" << r.err;
+    EXPECT_EQ(r.err.find(why), r.err.rfind(why)) << r.err;
+  }
   EXPECT_EQ(read_file(run.dir() / "home/themes/dark.conf"), "background #000000\n");
 }
 

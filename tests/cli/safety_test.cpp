@@ -102,6 +102,20 @@ class Safety : public ::testing::Test {
   }
   std::string path(const std::string& rel) const { return (sandbox.dir() / rel).string(); }
   std::string file(const std::string& rel) const { return read_file(sandbox.dir() / rel); }
+  // A file that a push rewrites, and what it holds before the push.
+  struct PushedFile {
+    const char* label;
+    std::string config;
+    std::string text;
+    std::string format;
+  };
+  // A kitty configuration, and a Ghostty configuration whose theme line a push rewrites (the
+  // theme it names is installed).
+  std::vector<PushedFile> pushed_files() const {
+    sandbox.dir().write("home/.config/ghostty/themes/Night", "background = #111111\n");
+    return {{"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
+            {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"}};
+  }
   BinaryRun sandbox;
 };
 
@@ -204,8 +218,8 @@ TEST_F(Safety, ASignalledPushLeavesNoTemporaryFile) {
     ::sigaction(SIGNALS[i], &before[i], nullptr);
 }
 
-// A configuration name too long to take ".<pid>.tmp" within the system's limit is pushed all the
-// same.
+// A configuration name too long to take ".<pid>.<random>.tmp" within the system's limit is pushed
+// all the same.
 TEST_F(Safety, AConfigurationWithALongNameIsPushed) {
   const std::string config = "configs/" + std::string(246, 'k') + ".conf";
   sandbox.dir().write(config, large_kitty(0));
@@ -290,17 +304,7 @@ TEST_F(Safety, TwoPushesAtOnceLeaveOneWholeResult) {
 TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
   const std::string appended = "# added meanwhile\n";
   sandbox.append_before_rename(appended);
-  struct Case {
-    const char* label;
-    std::string config;
-    std::string text;
-    std::string format;
-  } cases[] = {
-      {"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
-      {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"},
-  };
-  sandbox.dir().write("home/.config/ghostty/themes/Night", "background = #111111\n");
-  for (const Case& c : cases) {
+  for (const PushedFile& c : pushed_files()) {
     sandbox.dir().write(c.config, c.text);
 
     const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
@@ -312,6 +316,52 @@ TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
         << c.label << ": " << r.err;
     EXPECT_EQ(file(c.config), c.text + appended) << c.label;
   }
+}
+
+// A file whose change time alone moved while a push ran (a touch, or a FUSE mount's attribute
+// cache, which moves it with no byte written) still holds what the push read, and is pushed.
+TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {
+  sandbox.touch_before_rename();
+  for (const PushedFile& c : pushed_files()) {
+    sandbox.dir().write(c.config, c.text);
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
+
+    EXPECT_EQ(r.status, 0) << c.label << ": " << r.err;
+    EXPECT_EQ(r.err.find("changed while pushing"), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_NE(file(c.config), c.text) << c.label;
+  }
+  EXPECT_NE(file(KITTY).find("background " + every_slot("a1").at("background")), std::string::npos);
+  EXPECT_EQ(file(GHOSTTY).find("theme = Night\n"), std::string::npos) << file(GHOSTTY);
+}
+
+// A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
+// with its process id; the next container's tintra is pid 1 again, and its push is not stopped by
+// that leftover.
+TEST_F(Safety, ARunKilledAsPidOneOfAContainerBlocksNoLaterRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a pid namespace";
+  sandbox.launch_through({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"});
+  if (sandbox.run({"--version"}).status != 0) {
+    GTEST_SKIP() << "unshare cannot make a pid namespace here";
+  }
+  const std::vector<std::string> args{"use", "dusk", "--to", "kitty", "--no-reload"};
+  const fs::path kitty_dir = sandbox.dir() / "home/.config/kitty";
+  sandbox.dir().write(KITTY, large_kitty(0));
+  sandbox.exit_before_rename(true);
+  const RunResult killed = sandbox.run(args);
+  ASSERT_EQ(killed.status, 137) << killed.err;
+  const std::vector<std::string> left = temps_in(kitty_dir);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.front().starts_with("kitty.conf.1.")) << left.front();
+  ASSERT_EQ(file(KITTY), large_kitty(0));
+
+  sandbox.exit_before_rename(false);
+  const RunResult again = sandbox.run(args);
+
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(file(KITTY), large_kitty(0));
+  // Fresh, the leftover may be a live write of a tintra in another pid namespace: it stays.
+  EXPECT_EQ(temps_in(kitty_dir), left);
 }
 
 // Nothing in the library can make a command wait for ever or read without end.
@@ -802,7 +852,9 @@ TEST(Fence, NothingOutsideTheProgramMovesIt) {
   const std::string program = read_file(TINTRA_BINARY);
   const std::string for_tests = read_file(TINTRA_FENCED_BINARY);
   ASSERT_FALSE(program.empty());
-  for (const std::string variable : {"TINTRA_TEST_FENCE", "TINTRA_TEST_APPEND_BEFORE_RENAME"}) {
+  for (const std::string variable :
+       {"TINTRA_TEST_FENCE", "TINTRA_TEST_APPEND_BEFORE_RENAME", "TINTRA_TEST_TOUCH_BEFORE_RENAME",
+        "TINTRA_TEST_EXIT_BEFORE_RENAME"}) {
     EXPECT_EQ(program.find(variable), std::string::npos) << variable;
     EXPECT_NE(for_tests.find(variable), std::string::npos) << variable;
   }

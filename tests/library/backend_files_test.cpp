@@ -35,6 +35,7 @@
 #include "support/fenced_dir.hpp"
 #include "support/no_exclusive_rename.hpp"
 #include "support/private_mounts.hpp"
+#include "support/temp_names.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::backend {
@@ -254,37 +255,51 @@ TEST(RewriteFile, KeepsTheAccessAclAndUserAttributes) {
   EXPECT_EQ(attribute(file, "user.origin"), std::optional<std::string>("dotfiles"));
 }
 
-// A name too long to take ".<pid>.tmp" within NAME_MAX is still written, through a shorter
-// temporary name that its clean-up knows as its own and no other file's.
+// A name too long to take ".<pid>.<random>.tmp" within NAME_MAX is still written, through a
+// shorter temporary name that its clean-up knows as its own and no other file's; so are the
+// leftovers that older runs named "<name>.<pid>.tmp", whose names kept more of the file's name.
 TEST(TemporaryFile, ALongNameIsWrittenAndItsLeftoversKnown) {
-  TempDir dir;
-  const std::string name = std::string(245, 'k') + ".conf";
-  const std::string sibling = std::string(245, 'k') + ".cong";
-  const auto file = dir.write(name, "old\n");
-  dir.write(sibling, "old\n");
-  const auto leftover_of = [&](const std::string& of) {
-    std::string temp = fs::path(temp_path((dir / of).string())).filename().string();
-    EXPECT_LE(temp.size(), std::size_t{NAME_MAX}) << of;
-    const std::string own = "." + std::to_string(::getpid()) + ".tmp";
-    EXPECT_TRUE(temp.ends_with(own)) << temp;
-    temp.replace(temp.size() - own.size(), own.size(), "." + std::to_string(dead_pid()) + ".tmp");
-    dir.write(temp, "half a file");
-    age(dir / temp, LONG_AGO);
-    return temp;
-  };
-  const std::string own = leftover_of(name);
-  const std::string others = leftover_of(sibling);
-  ASSERT_NE(own, others);
+  // Shortened in either form, and shortened now but whole in the older form.
+  for (const std::size_t length : {250, 235}) {
+    TempDir dir;
+    const std::string name = std::string(length - 5, 'k') + ".conf";
+    const std::string sibling = std::string(length - 5, 'k') + ".cong";
+    const auto file = dir.write(name, "old\n");
+    dir.write(sibling, "old\n");
+    const std::string dead = std::to_string(dead_pid());
+    const auto leftovers_of = [&](const std::string& of) {
+      const std::string temp = fs::path(temp_path((dir / of).string())).filename().string();
+      EXPECT_LE(temp.size(), std::size_t{NAME_MAX}) << of;
+      // "<stem>.<pid>.<random>.tmp", with the stem written as the file's temporary names have it.
+      const std::string own = "." + std::to_string(::getpid()) + ".";
+      const std::size_t at = temp.rfind(own);
+      EXPECT_EQ(temp.size() - at, own.size() + 16 + 4) << temp;
+      std::vector<std::string> left{temp.substr(0, at) + "." + dead + ".0123456789abcdef.tmp"};
+      if (const std::string old = of + "." + dead + ".tmp"; old.size() <= NAME_MAX) {
+        left.push_back(old);
+      }
+      for (const std::string& leftover : left) {
+        dir.write(leftover, "half a file");
+        age(dir / leftover, LONG_AGO);
+      }
+      return left;
+    };
+    const std::vector<std::string> own = leftovers_of(name);
+    std::vector<std::string> kept = leftovers_of(sibling);
+    ASSERT_EQ(own.size(), length == 235 ? 2u : 1u);
+    for (const std::string& leftover : own)
+      ASSERT_EQ(std::ranges::count(kept, leftover), 0) << leftover;
 
-  const auto written = rewrite_file(file.string(), "new\n");
+    const auto written = rewrite_file(file.string(), "new\n");
 
-  ASSERT_TRUE(written.has_value()) << written.error().message;
-  EXPECT_EQ(testing::read_file(file), "new\n");
-  std::vector<std::string> left{others, name, sibling};
-  std::ranges::sort(left);
-  EXPECT_EQ(entries(dir.path()), left);
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_EQ(testing::read_file(file), "new\n");
+    kept.insert(kept.end(), {name, sibling});
+    std::ranges::sort(kept);
+    EXPECT_EQ(entries(dir.path()), kept) << length;
+  }
   // A normal name keeps the plain form.
-  EXPECT_EQ(temp_path("/d/kitty.conf"), "/d/kitty.conf." + std::to_string(::getpid()) + ".tmp");
+  EXPECT_TRUE(testing::is_own_temp_name(temp_path("/d/kitty.conf"), "/d/kitty.conf"));
 }
 
 TEST(RewriteFile, ChoosesAtomicityOverHardLinks) {
@@ -307,7 +322,7 @@ TEST(RewriteFile, NeverCreatesAndRefusesWhatItCouldNotWrite) {
 TEST(StaleTemps, OnlyOldLeftoversOfTheFileWrittenGo) {
   TempDir dir;
   const std::string dead = std::to_string(dead_pid());
-  const std::string alive = std::to_string(::getpid());
+  const std::string self = std::to_string(::getpid());
   const auto config = dir.write("kitty.conf", "old\n");
   const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
   struct Case {
@@ -317,8 +332,16 @@ TEST(StaleTemps, OnlyOldLeftoversOfTheFileWrittenGo) {
     std::function<void(const fs::path&)> make = {};
   } cases[] = {
       {"kitty.conf." + dead + ".tmp", true, true},
+      {"kitty.conf." + dead + ".0123456789abcdef.tmp", true, true},
+      // This process's own id: a dead run's, that had the same id in another pid namespace.
+      {"kitty.conf." + self + ".tmp", true, true},
+      {"kitty.conf." + self + ".fedcba9876543210.tmp", true, true},
       // Fresh: it may be a live write of a tintra in another pid namespace.
       {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", false, false},
+      {"kitty.conf." + std::to_string(dead_pid()) + ".0123456789abcdef.tmp", false, false},
+      {"kitty.conf." + self + ".fedcba9876543211.tmp", false, false},
+      // A live process other than this one may be writing it.
+      {"kitty.conf.1.0123456789abcdef.tmp", true, false},
       // Another file's leftover, and the user's own files that merely look alike.
       {"theme.toml." + dead + ".tmp", true, false},
       {"notes.20240101.tmp", true, false},
@@ -328,11 +351,19 @@ TEST(StaleTemps, OnlyOldLeftoversOfTheFileWrittenGo) {
       {"kitty.conf.20240101.tmp", true, false},
       {"kitty.conf.0" + dead + ".tmp", true, false},
       {"kitty.conf..tmp", true, false},
-      {"kitty.conf." + alive + "1.tmp.keep", true, false},
+      {"kitty.conf." + self + "1.tmp.keep", true, false},
       {"kitty.conf.1.tmp", true, false},
+      {"kitty.conf." + dead + ".0123456789ABCDEF.tmp", true, false},
+      {"kitty.conf." + dead + ".0123456789abcde.tmp", true, false},
+      {"kitty.conf." + dead + ".0123456789abcdef0.tmp", true, false},
+      {"kitty.conf.0123456789abcdef.tmp", true, false},
+      {"kitty.conf." + dead + ".0123456789abcdef.tmp.keep", true, false},
+      {"theme.toml." + dead + ".0123456789abcdef.tmp", true, false},
       {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, false,
        [](const fs::path& p) { fs::create_directories(p); }},
       {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, false,
+       [&](const fs::path& p) { fs::create_symlink(config, p); }},
+      {"kitty.conf." + self + ".00000000000000aa.tmp", true, false,
        [&](const fs::path& p) { fs::create_symlink(config, p); }},
       {"kitty.conf." + std::to_string(dead_pid()) + ".tmp", true, nobody == nullptr,
        [&](const fs::path& p) {
@@ -431,44 +462,146 @@ void run_at_rename(const std::string& path) {
   if (at_rename) at_rename(path);
 }
 
-// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its change
-// time and size tell. A file changed so after it was read, before the rewrite begins or right
-// before the rename, is left as it stands, and the rewrite says so, naming the file once.
-TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
-  struct Case {
-    const char* label;
-    bool at_the_rename;
-  } cases[] = {
-      {"a line appended before the rewrite", false},
-      {"a line appended right before the rename", true},
-  };
+// The file's change time as it stands.
+std::pair<std::int64_t, std::int64_t> change_time(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {-1, -1};
+  return {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// Runs `touch` on the file until its change time has moved: a clock that ticks coarsely can leave
+// it where it was for a few milliseconds.
+void until_the_change_time_moves(const std::string& path, const std::function<void()>& touch) {
+  const auto before = change_time(path);
+  for (int i = 0; i < 1'000'000 && change_time(path) == before; ++i)
+    touch();
+  ASSERT_NE(change_time(path), before) << path;
+}
+
+// Ways to change a file in place that keep its device and inode, each run until its change time
+// has moved, as an edit made a moment after the read would move it.
+struct InPlace {
+  const char* label;
+  std::function<void(const std::string& path)> change;
+  // Whether bytes change: only then is the file no longer the file that was read.
+  bool bytes_change;
+};
+
+const InPlace IN_PLACE[] = {
+    {"a line appended",
+     [](const std::string& path) {
+       until_the_change_time_moves(path,
+                                   [&] { std::ofstream(path, std::ios::app) << "font_size 12\n"; });
+     },
+     true},
+    {"the same number of bytes written over",
+     [](const std::string& path) {
+       until_the_change_time_moves(
+           path, [&] { std::fstream(path, std::ios::in | std::ios::out) << "color0 #00000f"; });
+     },
+     true},
+    {"bytes written over and the modification time put back",
+     [](const std::string& path) {
+       struct stat st {};
+       ASSERT_EQ(::stat(path.c_str(), &st), 0);
+       until_the_change_time_moves(path, [&] {
+         std::fstream(path, std::ios::in | std::ios::out) << "color0 #00000f";
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       });
+     },
+     true},
+    {"touched",
+     [](const std::string& path) {
+       until_the_change_time_moves(
+           path, [&] { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); });
+     },
+     false},
+    {"its mode set to the mode it has",
+     [](const std::string& path) {
+       until_the_change_time_moves(path, [&] { ASSERT_EQ(::chmod(path.c_str(), 0644), 0); });
+     },
+     false},
+};
+
+// A rewrite of the file read as "color0 #000000\n", changed so after the read: before the
+// rewrite begins, or right before the rename. Its result, with the file's bytes after it and
+// what the directory holds.
+struct RewriteAfter {
+  std::string label;
+  std::string path;
+  std::expected<Replaced, format::FsError> written;
+  std::string edited;
+  std::string after;
+  std::vector<std::string> entries;
+};
+
+RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
+  RewriteAfter out{fmt::format("{}, {}", edit.label,
+                               at_the_rename ? "right before the rename" : "before the rewrite"),
+                   "",
+                   std::unexpected(format::FsError{}),
+                   "",
+                   "",
+                   {}};
+  TempDir dir;
+  const auto config = dir.write("kitty.conf", "color0 #000000\n");
+  out.path = config.string();
+  ::chmod(config.c_str(), 0644);
+  const auto read = read_file_id(config.string());
+  if (!read) return out;
   before_rename_for_tests(&run_at_rename);
-  for (const Case& c : cases) {
-    TempDir dir;
-    const auto config = dir.write("kitty.conf", "color0 #000000\n");
-    const auto read = read_file_id(config.string());
-    ASSERT_TRUE(read.has_value()) << c.label;
-    const auto append = [&](const std::string& path) {
-      std::ofstream(path, std::ios::app) << "font_size 12\n";
+  if (at_the_rename) {
+    at_rename = [&](const std::string& path) {
+      edit.change(path);
+      out.edited = testing::read_file(path);
     };
-    if (c.at_the_rename) {
-      at_rename = append;
-    } else {
-      append(config.string());
-    }
-
-    const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
-
-    at_rename = nullptr;
-    ASSERT_FALSE(written.has_value()) << c.label;
-    EXPECT_EQ(written.error().kind, CHANGED) << c.label;
-    EXPECT_EQ(write_failure(config.string(), written.error()),
-              config.string() + " changed while pushing - not written")
-        << c.label;
-    EXPECT_EQ(testing::read_file(config), "color0 #000000\nfont_size 12\n") << c.label;
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"}) << c.label;
+  } else {
+    edit.change(config.string());
+    out.edited = testing::read_file(config);
   }
+  out.written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+  at_rename = nullptr;
   before_rename_for_tests(nullptr);
+  out.after = testing::read_file(config);
+  out.entries = entries(dir.path());
+  return out;
+}
+
+// An editor that saves into the file itself, or a `>>`, keeps its device and inode; its bytes
+// tell. A file changed so after it was read, before the rewrite begins or right before the
+// rename, is left as it stands, and the rewrite says so, naming the file once.
+TEST(RewriteFile, AFileChangedInPlaceSinceItWasReadIsLeftAsItStands) {
+  for (const InPlace& edit : IN_PLACE) {
+    if (!edit.bytes_change) continue;
+    for (const bool at_the_rename : {false, true}) {
+      const RewriteAfter r = rewrite_after(edit, at_the_rename);
+      ASSERT_FALSE(r.written.has_value()) << r.label;
+      EXPECT_EQ(r.written.error().kind, CHANGED) << r.label;
+      EXPECT_EQ(write_failure(r.path, r.written.error()),
+                r.path + " changed while pushing - not written")
+          << r.label;
+      EXPECT_NE(r.edited, "color0 #000000\n") << r.label;
+      EXPECT_EQ(r.after, r.edited) << r.label;
+      EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
+}
+
+// A file whose change time alone moved since it was read (a touch, a chmod that changes nothing,
+// or a FUSE mount's attribute cache, which moves it with no byte written) still holds the bytes
+// read, and is written.
+TEST(RewriteFile, AFileWhoseChangeTimeAloneMovedIsWritten) {
+  for (const InPlace& edit : IN_PLACE) {
+    if (edit.bytes_change) continue;
+    for (const bool at_the_rename : {false, true}) {
+      const RewriteAfter r = rewrite_after(edit, at_the_rename);
+      ASSERT_TRUE(r.written.has_value()) << r.label << ": " << r.written.error().message;
+      EXPECT_EQ(r.edited, "color0 #000000\n") << r.label;
+      EXPECT_EQ(r.after, "color0 #ffffff\n") << r.label;
+      EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
 }
 
 // Names swapped as fast as a thread can while writes run: whatever the timing, the file the link
@@ -540,10 +673,22 @@ TEST(RewriteFile, NeverWritesAFileUnderEtc) {
   EXPECT_EQ(entries(system.path()), std::vector<std::string>{"k.conf"});
 }
 
+// The random parts of a test's temporary names: the first draw gives `PLANTED_DRAW`, the name a
+// test plants a file at, and so does every later one while `draws_repeat` holds.
+constexpr std::uint64_t PLANTED_DRAW = 0x5eed;
+bool draws_repeat = true;
+int draws = 0;
+
+std::uint64_t planted_draw() {
+  return draws++ == 0 || draws_repeat ? PLANTED_DRAW : PLANTED_DRAW + draws;
+}
+
 // Another user plants the temporary file's name in a shared sticky directory, hoping to receive
-// a private configuration's bytes: the name is never opened, and only the user's own stale
-// leftover gives way.
+// a private configuration's bytes: the name is never opened nor followed, but passed over for
+// another; only the user's own stale leftover gives way. A write whose every draw meets a planted
+// name gives up, after a few.
 TEST(TemporaryFile, APlantedNameIsNeverOpened) {
+  const testing::TempRandom random(&planted_draw);
   TempDir dir;
   fs::create_directories(dir / "shared");
   ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
@@ -554,19 +699,23 @@ TEST(TemporaryFile, APlantedNameIsNeverOpened) {
     bool foreign;
     bool link;
     bool old;
+    bool repeat;
     bool written;
   } cases[] = {
-      {"another user's file", true, false, false, false},
-      {"another user's old file", true, false, true, false},
-      {"a link", false, true, true, false},
-      {"the user's own fresh file", false, false, false, false},
-      {"the user's own stale leftover", false, false, true, true},
+      {"another user's file", true, false, false, true, false},
+      {"another user's old file", true, false, true, true, false},
+      {"a link", false, true, true, true, false},
+      {"the user's own fresh file", false, false, false, true, false},
+      {"the user's own stale leftover", false, false, true, true, true},
+      {"another user's file, then a free name", true, false, false, false, true},
+      {"a link, then a free name", false, true, true, false, true},
+      {"the user's own fresh file, then a free name", false, false, false, false, true},
   };
   for (const Case& c : cases) {
     if (c.foreign && nobody == nullptr) continue;
     const auto config = dir.write("shared/k.conf", secret);
     ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
-    const fs::path planted = config.string() + "." + std::to_string(::getpid()) + ".tmp";
+    const fs::path planted = testing::temp_name_with(config.string(), PLANTED_DRAW);
     const auto bait = dir.write("bait", "");
     if (c.link) {
       fs::create_symlink(bait, planted);
@@ -578,33 +727,63 @@ TEST(TemporaryFile, APlantedNameIsNeverOpened) {
       ASSERT_EQ(::lchown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     if (c.old) age(planted, LONG_AGO);
+    draws_repeat = c.repeat;
+    draws = 0;
 
     const auto written = rewrite_file(config.string(), "color0 #ffffff\n");
 
     EXPECT_EQ(written.has_value(), c.written) << c.label;
-    if (c.written) {
-      EXPECT_EQ(testing::read_file(config), "color0 #ffffff\n") << c.label;
-      EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << c.label;
-    } else {
-      ASSERT_FALSE(written.has_value()) << c.label;
+    EXPECT_EQ(testing::read_file(config), c.written ? "color0 #ffffff\n" : secret) << c.label;
+    const bool goes = c.written && c.repeat;
+    EXPECT_EQ(fs::exists(fs::symlink_status(planted)), !goes) << c.label;
+    if (!written) {
       EXPECT_EQ(written.error().message,
                 "cannot create temporary file " + planted.string() + ": File exists")
           << c.label;
-      EXPECT_EQ(testing::read_file(config), secret) << c.label;
+      EXPECT_GT(draws, 1) << c.label << ": no other name was tried";
+    }
+    if (!goes) {
       EXPECT_EQ(testing::read_file(c.link ? bait : planted), c.link ? "" : "planted") << c.label;
       struct stat st {};
       ASSERT_EQ(::lstat(planted.c_str(), &st), 0) << c.label;
+      EXPECT_EQ(S_ISLNK(st.st_mode), c.link) << c.label;
       if (c.foreign) {
         EXPECT_EQ(st.st_uid, nobody->pw_uid) << c.label;
       }
       fs::remove(planted);
     }
+    EXPECT_EQ(entries(dir / "shared"), std::vector<std::string>{"k.conf"}) << c.label;
   }
   // Theme files and the state file are made the same way.
+  draws_repeat = true;
   const auto state = dir.write("shared/state.toml", "current = \"a\"\n");
-  dir.write("shared/state.toml." + std::to_string(::getpid()) + ".tmp", "planted");
+  dir.write(testing::temp_name_with("shared/state.toml", PLANTED_DRAW), "planted");
   EXPECT_FALSE(atomic_replace(state.string(), "current = \"b\"\n").has_value());
   EXPECT_EQ(testing::read_file(state), "current = \"a\"\n");
+}
+
+// A leftover of this process's id, of an older run's form or the present one, blocks no write
+// while it is fresh: a tintra that was pid 1 of a container and was killed mid-push leaves one
+// for every later pid 1. It stays, as it may be a live write of a tintra in another pid namespace.
+TEST(TemporaryFile, AFreshLeftoverOfThisProcessIdBlocksNoWrite) {
+  TempDir dir;
+  const auto config = dir.write("kitty.conf", "old\n");
+  const std::vector<std::string> leftovers = {
+      "kitty.conf." + std::to_string(::getpid()) + ".tmp",
+      fs::path(temp_path(config.string())).filename().string()};
+  for (const std::string& leftover : leftovers)
+    dir.write(leftover, "a killed run's");
+
+  const auto written = rewrite_file(config.string(), "new\n");
+
+  ASSERT_TRUE(written.has_value()) << written.error().message;
+  EXPECT_EQ(testing::read_file(config), "new\n");
+  for (const std::string& leftover : leftovers)
+    EXPECT_EQ(testing::read_file(dir / leftover), "a killed run's") << leftover;
+  std::vector<std::string> left = leftovers;
+  left.push_back("kitty.conf");
+  std::ranges::sort(left);
+  EXPECT_EQ(entries(dir.path()), left);
 }
 
 // ---- The fence, and what every writer keeps

@@ -1,9 +1,13 @@
 // The program as tests run it when they need a fence of their own: the directory that
 // TINTRA_TEST_FENCE names is fenced besides "/etc", so that a test can watch a refusal without
-// ever reaching the real "/etc". TINTRA_TEST_APPEND_BEFORE_RENAME holds a text appended to each
-// file that a rewrite is about to replace, right before its last check, as an editor saving in
-// place at that moment would. Built with the tests only; the program itself has no such way.
+// ever reaching the real "/etc". Right before its last check of each file that a rewrite is about
+// to replace, TINTRA_TEST_APPEND_BEFORE_RENAME holds a text appended to the file, as an editor
+// saving in place at that moment would; TINTRA_TEST_TOUCH_BEFORE_RENAME (any value) has the
+// file's times set to now, which moves its change time and no byte, as a touch would; and
+// TINTRA_TEST_EXIT_BEFORE_RENAME (any value) ends the process there at once, leaving its
+// temporary file, as a kill would. Built with the tests only; the program itself has no such way.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +28,26 @@ void append_in_place(const std::string& path) {
   ::close(fd);
 }
 
+// The change time moves in ticks of the system's coarse clock: the times are set again until it
+// has moved.
+void touch(const std::string& path) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) return;
+  struct stat now = before;
+  for (int i = 0; i < 1'000'000 && now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                  now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+       ++i) {
+    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0 || ::stat(path.c_str(), &now) != 0) {
+      return;
+    }
+  }
+}
+
+// Exit status 137, as of a process killed by SIGKILL.
+void exit_at_once(const std::string&) {
+  ::_exit(128 + 9);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +56,10 @@ int main(int argc, char** argv) {
   }
   if ((appended = std::getenv("TINTRA_TEST_APPEND_BEFORE_RENAME")) != nullptr) {
     tintra::library::backend::before_rename_for_tests(&append_in_place);
+  } else if (std::getenv("TINTRA_TEST_TOUCH_BEFORE_RENAME") != nullptr) {
+    tintra::library::backend::before_rename_for_tests(&touch);
+  } else if (std::getenv("TINTRA_TEST_EXIT_BEFORE_RENAME") != nullptr) {
+    tintra::library::backend::before_rename_for_tests(&exit_at_once);
   }
   return tintra::cli::main_entry(argc, argv);
 }

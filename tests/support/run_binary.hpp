@@ -118,10 +118,32 @@ class BinaryRun : public Sandbox {
     fenced_ = true;
   }
 
+  // From now on runs start the program built for tests, which sets the times of each file that a
+  // rewrite is about to replace to now, right before its last check: a touch at that moment, which
+  // moves the file's change time and no byte.
+  void touch_before_rename() {
+    set_env("TINTRA_TEST_TOUCH_BEFORE_RENAME", "1");
+    fenced_ = true;
+  }
+
+  // With `on`, runs start the program built for tests, which ends at once (status 137) right
+  // before its last check of a file that a rewrite is about to replace, leaving its temporary file
+  // as a kill at that moment would; without, they go on.
+  void exit_before_rename(bool on) {
+    set_env("TINTRA_TEST_EXIT_BEFORE_RENAME", on ? std::optional<std::string>("1") : std::nullopt);
+    fenced_ = fenced_ || on;
+  }
+
+  // From now on runs start the program through `launcher`, a program and its arguments that run
+  // the program given after them (`unshare` making a new pid namespace for it).
+  void launch_through(std::vector<std::string> launcher) {
+    launcher_ = std::move(launcher);
+  }
+
   // Starts the program with every standard stream on /dev/null and gives its process id at once,
   // for tests that stop it part-way or run several together; the caller waits for it.
   pid_t start(const std::vector<std::string>& args) const {
-    const Launch launch(program(), args, environment(), dir().str());
+    const Launch launch(launched(args), environment(), dir().str());
     const auto& [argv, envp, cwd] = launch.view();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -137,10 +159,11 @@ class BinaryRun : public Sandbox {
     return pid;
   }
 
-  // Runs the program with the arguments (its own path is put first) in the sandbox's directory.
+  // Runs the program with the arguments (its own path is put first, after the launcher if any) in
+  // the sandbox's directory.
   RunResult run(const std::vector<std::string>& args,
                 std::optional<std::string> input = std::nullopt) const {
-    const Launch launch(program(), args, environment(), dir().str());
+    const Launch launch(launched(args), environment(), dir().str());
     const auto& [argv, envp, cwd] = launch.view();
     ignore_broken_pipe();
 
@@ -190,11 +213,8 @@ class BinaryRun : public Sandbox {
       std::vector<char*> envp;
       std::string cwd;
     };
-    Launch(std::string program, const std::vector<std::string>& args, std::vector<std::string> env,
-           std::string cwd)
-        : env_(std::move(env)) {
-      args_.push_back(std::move(program));
-      args_.insert(args_.end(), args.begin(), args.end());
+    Launch(std::vector<std::string> args, std::vector<std::string> env, std::string cwd)
+        : args_(std::move(args)), env_(std::move(env)) {
       view_ = View{pointers(args_), pointers(env_), std::move(cwd)};
     }
     Launch(const Launch&) = delete;
@@ -277,11 +297,20 @@ class BinaryRun : public Sandbox {
     return copy_ ? copy_->path() : built();
   }
 
+  // What runs: the launcher if any, the program, its arguments.
+  std::vector<std::string> launched(const std::vector<std::string>& args) const {
+    std::vector<std::string> out = launcher_;
+    out.push_back(program());
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+  }
+
   std::optional<int> limit_ms_;
   std::optional<rlim_t> memory_bytes_;
   std::optional<std::pair<uid_t, gid_t>> user_;
   bool fenced_ = false;
   std::unique_ptr<ReachableProgram> copy_;
+  std::vector<std::string> launcher_;
 };
 
 }  // namespace tintra::testing

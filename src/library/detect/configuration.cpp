@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -80,7 +81,9 @@ void lay(Overlay& under, const Overlay& over) {
 }
 
 // The strongly connected parts of a graph (Tarjan): each node's component number. Only a file in
-// the same component as another can lead back to it.
+// the same component as another can lead back to it. The walk keeps its own stack of nodes being
+// visited, each with the next of its edges to follow: a chain of many thousand files would
+// overflow the call stack.
 std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>& edges) {
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   const std::size_t n = edges.size();
@@ -88,18 +91,15 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
   std::vector<bool> on_stack(n, false);
   std::size_t counter = 0;
   std::size_t found = 0;
-  const auto visit = [&](const auto& self, std::size_t v) -> void {
+  // (node, its next edge to follow)
+  std::vector<std::pair<std::size_t, std::size_t>> visiting;
+  const auto enter = [&](std::size_t v) {
     index[v] = low[v] = counter++;
     stack.push_back(v);
     on_stack[v] = true;
-    for (const std::size_t w : edges[v]) {
-      if (index[w] == NONE) {
-        self(self, w);
-        low[v] = std::min(low[v], low[w]);
-      } else if (on_stack[w]) {
-        low[v] = std::min(low[v], index[w]);
-      }
-    }
+    visiting.emplace_back(v, 0);
+  };
+  const auto leave = [&](std::size_t v) {
     if (low[v] != index[v]) return;
     for (std::size_t w = NONE; w != v;) {
       w = stack.back();
@@ -109,11 +109,52 @@ std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>&
     }
     ++found;
   };
-  for (std::size_t v = 0; v < n; ++v) {
-    if (index[v] == NONE) visit(visit, v);
+  for (std::size_t root = 0; root < n; ++root) {
+    if (index[root] != NONE) continue;
+    enter(root);
+    while (!visiting.empty()) {
+      auto& [v, next] = visiting.back();
+      if (next < edges[v].size()) {
+        const std::size_t w = edges[v][next++];
+        if (index[w] == NONE) {
+          enter(w);
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      const std::size_t done = v;
+      visiting.pop_back();
+      leave(done);
+      if (!visiting.empty()) {
+        const std::size_t caller = visiting.back().first;
+        low[caller] = std::min(low[caller], low[done]);
+      }
+    }
   }
   return component;
 }
+
+// A set of files told by the sum of their tags, 128 bits of a fixed mix of each file's index: two
+// sets of a chain's files that differ have the same sum by a chance far too small to matter, and
+// a set that grows and shrinks by one file at a time keeps its sum up to date in constant time.
+using Tag = std::pair<std::uint64_t, std::uint64_t>;
+
+// splitmix64's finaliser: a fixed, well-spread mix of a number.
+std::uint64_t mixed(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+Tag tag_of(std::size_t file) {
+  return {mixed(2 * file), mixed(2 * file + 1)};
+}
+
+// A reading of a file among others being read: the file, and the tags of those it could lead
+// back to.
+using Key = std::pair<std::size_t, Tag>;
 
 // The colour stretches of a configuration in the order its terminal reads them, settled into what
 // each slot ends with. kitty and Alacritty read a file again wherever it is named, so a chain that
@@ -150,6 +191,7 @@ class Order {
       ++members[component_[at]];
     for (std::size_t at = 0; at < files.size(); ++at)
       cyclic_[at] = members[component_[at]] > 1;
+    open_tags_.assign(files.size(), Tag{});
   }
 
   // Lays what is read from `root` and what it names over `out`; nothing when the root was reached
@@ -158,8 +200,7 @@ class Order {
     const auto at = find(root);
     if (!at || reached_[*at]) return;
     if (format_ == "ghostty") return load_order(root, out);
-    std::vector<std::size_t> open;
-    lay(out, read(*at, open));
+    lay(out, read(*at));
   }
 
   bool reached(std::string_view path) const {
@@ -186,42 +227,95 @@ class Order {
       out[slot] = {&colour, file};
   }
 
-  // The files being read that this reading could lead back to: those of its own component.
-  std::vector<std::size_t> open_in_component(std::size_t file,
-                                             const std::vector<std::size_t>& open) const {
-    std::vector<std::size_t> key;
-    // A file that leads back to no other (itself at most) cannot meet one being read.
-    if (!cyclic_[file]) return key;
-    for (const std::size_t one : open) {
-      if (component_[one] == component_[file]) key.push_back(one);
+  // A reading of one file in progress: the colours laid so far, and where in the file it stands.
+  struct Reading {
+    std::size_t file;
+    // The reading's key among the worked-out ones.
+    Key key;
+    Overlay out = {};
+    std::size_t part = 0;
+    // The next of the part's reads to follow, once the part is begun.
+    std::size_t next = 0;
+    bool begun = false;
+  };
+
+  // The key of a reading of `file` now: the file, and the files being read that it could lead
+  // back to, those of its own component, by the sum of their tags. A file that leads back to no
+  // other (itself at most) cannot meet one being read.
+  Key key_of(std::size_t file) const {
+    return {file, cyclic_[file] ? open_tags_[component_[file]] : Tag{}};
+  }
+
+  // Adds or takes away a file's tag from the sum of its component's open files.
+  void tally(std::size_t file, bool open) {
+    Tag& sum = open_tags_[component_[file]];
+    const Tag tag = tag_of(file);
+    if (open) {
+      sum = {sum.first + tag.first, sum.second + tag.second};
+    } else {
+      sum = {sum.first - tag.first, sum.second - tag.second};
     }
-    std::ranges::sort(key);
-    return key;
   }
 
   // kitty at each include line, Alacritty with every import before the file's own colours; a
-  // file is read again wherever it is named, except inside itself (`open` holds the files being
-  // read, the ones a cycle would lead back to).
-  Overlay read(std::size_t file, std::vector<std::size_t>& open) {
+  // file is read again wherever it is named, except inside itself (the open readings, the files a
+  // cycle would lead back to). The readings nested in each other are kept on a stack of their own
+  // rather than the call stack, which a chain of many thousand files would overflow.
+  Overlay read(std::size_t root) {
+    std::vector<Reading> readings;
+    if (auto known = enter(root, readings)) return std::move(*known);
+    for (;;) {
+      if (const auto next = next_include(readings.back())) {
+        if (open_[*next]) continue;
+        // A reading known at once starts no new one, so `readings.back()` is still its reader.
+        if (auto known = enter(*next, readings)) lay(readings.back().out, *known);
+        continue;
+      }
+      const Overlay out = leave(readings);
+      if (readings.empty()) return out;
+      lay(readings.back().out, out);
+    }
+  }
+
+  // Starts reading `file` inside the open readings: its colours when they are worked out already
+  // (or when the budget is spent on a file read before, none), else a new reading on the stack.
+  std::optional<Overlay> enter(std::size_t file, std::vector<Reading>& readings) {
     const bool again = reached_[file];
     reached_[file] = true;
-    auto key = std::make_pair(file, open_in_component(file, open));
+    const Key key = key_of(file);
     if (const auto known = worked_out_.find(key); known != worked_out_.end()) return known->second;
-    Overlay out{};
-    if (again && work_ > budget_ + BUDGET_FLOOR) return out;
-    open.push_back(file);
+    if (again && work_ > budget_ + BUDGET_FLOOR) return Overlay{};
     open_[file] = true;
-    for (const Part& part : parts_[file]) {
-      work_ += 1 + part.reads.size();
-      if (format_ == "kitty") lay_part(out, part, file);
-      for (const std::size_t next : part.reads) {
-        if (!open_[next]) lay(out, read(next, open));
+    tally(file, true);
+    readings.push_back({file, key});
+    return std::nullopt;
+  }
+
+  // Reads on in `reading` up to its next include, laying the colours it passes: the file that
+  // include leads to, or none once the file is read to its end.
+  std::optional<std::size_t> next_include(Reading& reading) {
+    const auto& parts = parts_[reading.file];
+    for (; reading.part < parts.size(); ++reading.part, reading.next = 0, reading.begun = false) {
+      const Part& part = parts[reading.part];
+      if (!reading.begun) {
+        reading.begun = true;
+        work_ += 1 + part.reads.size();
+        if (format_ == "kitty") lay_part(reading.out, part, reading.file);
       }
-      if (format_ != "kitty") lay_part(out, part, file);
+      if (reading.next < part.reads.size()) return part.reads[reading.next++];
+      if (format_ != "kitty") lay_part(reading.out, part, reading.file);
     }
-    open_[file] = false;
-    open.pop_back();
-    worked_out_.emplace(std::move(key), out);
+    return std::nullopt;
+  }
+
+  // Ends the innermost reading, which has read all its parts, and keeps what it left.
+  Overlay leave(std::vector<Reading>& readings) {
+    Reading& done = readings.back();
+    open_[done.file] = false;
+    tally(done.file, false);
+    Overlay out = done.out;
+    worked_out_.emplace(done.key, done.out);
+    readings.pop_back();
     return out;
   }
 
@@ -248,7 +342,9 @@ class Order {
   std::vector<bool> cyclic_;
   std::vector<bool> reached_;
   std::vector<bool> open_;
-  std::map<std::pair<std::size_t, std::vector<std::size_t>>, Overlay> worked_out_;
+  // Per component, the sum of the tags of its files being read.
+  std::vector<Tag> open_tags_;
+  std::map<Key, Overlay> worked_out_;
   std::size_t work_ = 0;
   std::size_t budget_ = 0;
 };

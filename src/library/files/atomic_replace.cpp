@@ -16,6 +16,7 @@
 #include "library/backend.hpp"
 #include "library/detect/paths.hpp"
 #include "library/files/descriptors.hpp"
+#include "library/files/digest.hpp"
 #include "library/files/fence.hpp"
 #include "library/files/live_temps.hpp"
 #include "library/files/ownership.hpp"
@@ -149,14 +150,51 @@ int put_in(const OpenDir& dir, const std::string& temp, const std::string& name,
 }
 
 // The new file as it stands at its name once put there (the rename moves its change time); as it
-// was written when another file has taken the name since.
-FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat& written) {
+// was written when another file has taken the name since. Either way it holds `bytes`, whose
+// digest it carries, so that a second rewrite of the path checks it as a read file is checked.
+FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat& written,
+                 std::string_view bytes) {
   struct stat now {};
-  if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      id_of(now) == id_of(written)) {
-    return id_as_read(now);
-  }
-  return id_as_read(written);
+  FileId id = ::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      same_file(now, id_of(written))
+                  ? id_as_read(now)
+                  : id_as_read(written);
+  id.content = digest_of(bytes);
+  return id;
+}
+
+// The digest of the bytes of the regular file `read` names (which has a digest), read again through
+// the directory without following a link and never past the length that was read; nothing when the
+// name leads elsewhere now or the file cannot be read.
+std::optional<Digest> digest_at(const OpenDir& dir, const std::string& name, const FileId& read) {
+  int fd;
+  do {
+    fd = ::openat(dir.fd.get(), name.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  const Fd file(fd);
+  const auto st = fd_stat(file.get());
+  if (!st || !S_ISREG(st->st_mode) || !same_file(*st, read)) return std::nullopt;
+  // A file that grew is known as soon as it gives one byte more than was read.
+  const auto digest = read_digest(file.get(), static_cast<std::size_t>(read.content->length));
+  if (!digest) return std::nullopt;
+  return *digest;
+}
+
+// Whether what stands at the name, of status `now` (a link not followed), is still the file that
+// was read as `read`: the same regular file by device and inode, holding the bytes read. Its change
+// time and size as they were answer at once; where only they moved, the bytes are read again and
+// compared with those read, as a touch, a chmod to the same mode or a FUSE mount's attribute cache
+// (rclone's) moves them with no byte written, while an edit in place always changes bytes. An id
+// without a digest is held to its change time and size.
+bool still_as_read(const OpenDir& dir, const std::string& name, const struct stat& now,
+                   const FileId& read) {
+  if (!S_ISREG(now.st_mode) || !same_file(now, read)) return false;
+  FileId stands = id_as_read(now);
+  stands.content = read.content;
+  if (stands == read) return true;
+  return read.content && digest_at(dir, name, read) == read.content;
 }
 
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
@@ -170,32 +208,33 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
                                             const std::optional<FileId>& still,
                                             std::string_view shown, Put put = Put::Replace) {
   remove_stale_in(dir, name);
-  const std::string temp = temp_name(name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
   // others on its way, nor a file that a directory's default ACL opens to them.
-  auto file = create_temp(dir, temp, 0600);
-  if (!file) return std::unexpected(file.error());
+  auto made = create_temp(dir, name, 0600);
+  if (!made) return std::unexpected(made.error());
   const LiveTemp live;
+  Fd& file = made->fd;
+  const std::string& temp = made->name;
   const auto fail = [&](FsError error) {
     static_cast<void>(::unlinkat(dir.fd.get(), temp.c_str(), 0));
     return std::unexpected(std::move(error));
   };
-  if (auto done = write_all(file->get(), bytes); !done) return fail(done.error());
+  if (auto done = write_all(file.get(), bytes); !done) return fail(done.error());
   std::optional<OwnerChange> change;
   if (like) {
-    change = take_over(file->get(), *like);
+    change = take_over(file.get(), *like);
   } else {
-    settle_new(file->get(), dir.fd.get());
+    settle_new(file.get(), dir.fd.get());
   }
-  if (auto synced = sync_fd(file->get()); !synced) return fail(synced.error());
-  const auto written = fd_stat(file->get());
+  if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
+  const auto written = fd_stat(file.get());
   if (!written) return fail(written.error());
-  if (auto closed = file->close(); !closed) return fail(closed.error());
+  if (auto closed = file.close(); !closed) return fail(closed.error());
   if (still) {
     if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
     struct stat now {};
     if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(now.st_mode) || id_as_read(now) != *still) {
+        !still_as_read(dir, name, now, *still)) {
       return fail(changed(shown));
     }
   }
@@ -205,7 +244,7 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   // Some file systems refuse to sync a directory; the rename is done by then, so nothing is
   // reported.
   static_cast<void>(::fsync(dir.fd.get()));
-  return Replaced{placed_id(dir, name, *written), change};
+  return Replaced{placed_id(dir, name, *written, bytes), change};
 }
 
 // The path with every link, "." and ".." resolved, asked once. After a read, a path that leads
@@ -227,7 +266,7 @@ std::expected<struct stat, FsError> file_at(const OpenDir& dir, const std::strin
   if (::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::unexpected(errno == ENOENT ? changed(path) : system_error(errno));
   }
-  if (S_ISLNK(st.st_mode) || (read && id_as_read(st) != *read)) {
+  if (S_ISLNK(st.st_mode) || (read && !still_as_read(dir, name, st, *read))) {
     return std::unexpected(changed(path));
   }
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
@@ -253,8 +292,11 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   if (::faccessat(dir->fd.get(), place->second.c_str(), W_OK, 0) != 0) {
     return std::unexpected(system_error(errno));
   }
-  return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st),
-                    id_as_read(*st), path);
+  // The file as found now, which holds the bytes read: checked against again before the rename.
+  FileId found = id_as_read(*st);
+  if (read) found.content = read->content;
+  return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st), found,
+                    path);
 }
 
 // A file to copy, opened for reading through its directory, and the classes that may search

@@ -11,6 +11,7 @@
 
 #include "library/backend.hpp"
 #include "library/files/descriptors.hpp"
+#include "library/files/digest.hpp"
 
 // Reads of regular files only, never more than a limit held in memory.
 namespace tintra::library::backend {
@@ -82,10 +83,22 @@ std::expected<FileBytes, FsError> read_open(int fd, std::size_t limit) {
   // Room for the whole file at once: grown in steps, the string would pass through copies of up
   // to twice its size.
   out.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st->st_size, 0)));
-  const auto read =
-      read_bounded(fd, limit, [&](std::string_view piece) { out.bytes.append(piece); });
+  // Each piece is hashed while it is fresh in the cache.
+  DigestBuilder digest;
+  const auto read = read_bounded(fd, limit, [&](std::string_view piece) {
+    out.bytes.append(piece);
+    digest.add(piece);
+  });
   if (!read) return std::unexpected(read.error());
+  out.id.content = digest.done();
   return out;
+}
+
+std::expected<Digest, FsError> read_digest(int fd, std::size_t limit) {
+  DigestBuilder digest;
+  const auto read = read_bounded(fd, limit, [&](std::string_view piece) { digest.add(piece); });
+  if (!read) return std::unexpected(read.error());
+  return digest.done();
 }
 
 }  // namespace files

@@ -104,6 +104,11 @@ FileId id_as_read(const struct stat& st) {
   return id;
 }
 
+bool same_file(const struct stat& st, const FileId& id) {
+  return static_cast<std::uint64_t>(st.st_dev) == id.dev &&
+         static_cast<std::uint64_t>(st.st_ino) == id.ino;
+}
+
 std::expected<int, int> open_dir_at(int at, const char* name, int extra) {
   for (const int mode : {O_RDONLY, O_PATH}) {
     int fd;

@@ -55,6 +55,10 @@ std::expected<Fd, format::FsError> open_regular(std::string_view path, struct st
 // `NOT_REGULAR`, a file of more than `limit` bytes `TOO_LARGE`, before more is held.
 std::expected<FileBytes, format::FsError> read_open(int fd, std::size_t limit);
 
+// The digest of the file open at `fd`, read from where it stands to its end, keeping nothing; a
+// file of more than `limit` bytes is `TOO_LARGE`.
+std::expected<Digest, format::FsError> read_digest(int fd, std::size_t limit);
+
 std::expected<struct stat, format::FsError> fd_stat(int fd);
 
 // The mode of the file the path names, links followed; false when there is none.
@@ -70,8 +74,12 @@ std::expected<void, format::FsError> sync_fd(int fd);
 // whose change time moves with every entry made in it.
 FileId id_of(const struct stat& st);
 
-// The identity of the file `st` describes with how it stands: its change time and size too.
+// The identity of the file `st` describes with how it stands: its change time and size too, but
+// no digest, which only a read can take.
 FileId id_as_read(const struct stat& st);
+
+// Whether `st` describes the file `id` names, by device and inode alone.
+bool same_file(const struct stat& st, const FileId& id);
 
 // A directory opened once, with the path it was opened by for messages: every later step names
 // files relative to it, so that no step resolves the path again. `fenced` when it or one of its

@@ -101,4 +101,9 @@ void forget_temp() {
   release_ending_signals();
 }
 
+bool is_live_temp(std::string_view name) {
+  const EndingSignalsHeld held;
+  return live_depth > 0 && live_slot.set && name == std::string_view(live_slot.name);
+}
+
 }  // namespace tintra::library::backend::files

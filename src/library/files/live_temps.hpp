@@ -28,6 +28,9 @@ void remember_temp(int dir, std::string_view name);
 // The temporary file recorded is gone or renamed; the actions that stood before come back.
 void forget_temp();
 
+// Whether `name` is the temporary file recorded now.
+bool is_live_temp(std::string_view name);
+
 // Forgets the temporary file that `create_temp` recorded, on every way out of a write.
 struct LiveTemp {
   LiveTemp() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -138,11 +139,10 @@ detect::TakeBytes taking(detect::FileCache& files_read, std::optional<std::strin
   };
 }
 
-// Whether a push or a direct save may write `path`, a file of the chain of the colour file `file`:
-// the colour file even where other system files are not, as the resolution vouched for it; never
-// a theme Ghostty ships that is read where it lies.
-bool chain_writable(const std::string& path, const std::string& file, const EnvLookup& env) {
-  return (path == file || !detect::is_system_path(path)) && !detect::is_shipped_theme(path, env);
+// Whether a push or a direct save may write `path`, a file of a configuration's chain: neither a
+// system file nor a theme Ghostty ships that is read where it lies.
+bool chain_writable(const std::string& path, const EnvLookup& env) {
+  return !detect::is_system_path(path) && !detect::is_shipped_theme(path, env);
 }
 
 // The colours of `colours` whose slots `path` wins (`detect::winning_files`): a line for any other
@@ -161,8 +161,7 @@ core::SlotMap won_by(const detect::SlotFiles& winners, const std::string& path,
 // The file that holds the colours, then the configuration and its chain, each taken from the
 // cache (read now if the resolution did not), and each file's rewrite: every slot in the file
 // whose line the terminal reads last for it, every other line as it stands. Each file's text is
-// held once, rewritten or not. The file that holds the colours comes first when it can be read;
-// it is written even where other system files are not, as the resolution vouched for it.
+// held once, rewritten or not. The file that holds the colours comes first when it can be read.
 struct Chain {
   std::vector<ChainFile> files;
   // The first file of the chain too large to read, as `taking` notes it.
@@ -185,7 +184,10 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
     const auto id = files_read.identity(text.path);
     one.id = id.value_or(backend::FileId{});
     one.colours = slot_colours(record, text.bytes);
-    one.writable = id && chain_writable(text.path, file, env);
+    // The push found its colour file passing over system files, so only a swap since can have
+    // made it one: it is left to the writer, whose refusal then fails the push rather than a
+    // "pushed to" line claiming it.
+    one.writable = id && (text.path == file || chain_writable(text.path, env));
     one.envinclude = format == "kitty" && detect::kitty_has_envinclude(text.bytes);
     one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(text.bytes, env);
     const core::SlotMap won = won_by(winners, text.path, colours);
@@ -213,15 +215,25 @@ std::vector<std::string> missing_slots(const std::vector<ChainFile>& files) {
   return missing;
 }
 
+// The note on a file of the chain that is not written while it sets `slots` (in slot order): a
+// theme Ghostty ships is named as what it is, any other as a system path.
+std::string unwritten_note(const std::string& format, const std::string& path,
+                           const std::vector<std::string_view>& slots, const EnvLookup& env) {
+  const std::string_view what =
+      detect::is_shipped_theme(path, env) ? "a theme that ghostty ships" : "a system path";
+  return fmt::format("{}: {} is {} and is not written; it still sets {}", format, path, what,
+                     fmt::join(slots, ", "));
+}
+
 // The lines of a system file that keep colours the push cannot write.
-std::optional<std::string> system_note(const std::string& format, const ChainFile& one) {
+std::optional<std::string> system_note(const std::string& format, const ChainFile& one,
+                                       const EnvLookup& env) {
   if (one.writable || one.colours.empty()) return std::nullopt;
   std::vector<std::string_view> slots;
   for (const std::string_view slot : core::SLOT_NAMES) {
     if (one.colours.contains(slot)) slots.push_back(slot);
   }
-  return fmt::format("{}: {} is a system path and is not written; it still sets {}", format,
-                     one.path, fmt::join(slots, ", "));
+  return unwritten_note(format, one.path, slots, env);
 }
 
 // What writing one file of a chain did: nothing (unchanged, or not to be written), or the file
@@ -427,7 +439,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   // Every other file that holds a line the terminal reads last takes the push too, wherever it
   // stands.
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
-    if (auto note = system_note(format, *one)) result_.lines.push_back(std::move(*note));
+    if (auto note = system_note(format, *one, env_)) result_.lines.push_back(std::move(*note));
     if (auto other = write_changed(ops_, *one, false); !other) {
       fail(fmt::format("{}: {}", format, backend::write_failure(one->path, other.error())));
     } else if (*other) {
@@ -616,20 +628,22 @@ std::expected<ChainEdit, std::string> edit_chain(
     if (std::ranges::find(edit.written, path) == edit.written.end()) edit.written.push_back(path);
     return {};
   };
-  const auto writable = [&](const std::string& path) { return chain_writable(path, file, env); };
-  // A colour whose last line stands in a file that is not written would take effect nowhere: it
-  // is named, not claimed written.
+  // Only the files written are fenced: a system file or a shipped theme elsewhere in the chain
+  // stops nothing. A colour whose last line stands in a file that is not written would take
+  // effect nowhere: it is named, not claimed written, and so is the file, for the colours the
+  // session changed that it sets last.
+  std::map<std::string, std::vector<std::string_view>, std::less<>> held_by;
   for (const std::string_view slot : core::SLOT_NAMES) {
     const auto winner = winners.find(slot);
-    if (!changed.contains(slot) || winner == winners.end() || writable(winner->second)) continue;
+    if (!changed.contains(slot) || winner == winners.end() || chain_writable(winner->second, env))
+      continue;
     edit.held.emplace_back(slot);
+    held_by[winner->second].push_back(slot);
     changed.erase(changed.find(slot));
   }
   for (const detect::ChainText& one : files) {
-    if (!writable(one.path)) {
-      const ChainFile held{
-          .path = one.path, .colours = slot_colours(record, one.bytes), .writable = false};
-      if (auto note = system_note(format, held)) edit.notes.push_back(std::move(*note));
+    if (const auto held = held_by.find(one.path); held != held_by.end()) {
+      edit.notes.push_back(unwritten_note(format, one.path, held->second, env));
       continue;
     }
     const core::SlotMap won = won_by(winners, one.path, changed);
@@ -640,7 +654,7 @@ std::expected<ChainEdit, std::string> edit_chain(
   }
   // A configuration without any colour line (one just created for a seeded session) would be
   // "saved" untouched; it gets a line for every slot instead.
-  if (shown.empty()) {
+  if (shown.empty() && chain_writable(files.front().path, env)) {
     std::vector<std::string> every(core::SLOT_NAMES.begin(), core::SLOT_NAMES.end());
     auto [completed, gained] =
         with_missing(format, files.front().bytes, every, backend::to_slots(colours));

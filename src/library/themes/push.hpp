@@ -130,8 +130,9 @@ constexpr PushOps push_ops_of() {
 using BeforeWrite = std::function<std::expected<void, std::string>(const std::string& path,
                                                                    std::string_view bytes)>;
 
-// What a direct edit did: the files it wrote, in order, and notes on system files that keep
-// colours of their own and on written files whose owner or group could not be kept.
+// What a direct edit did: the files it wrote, in order, and notes on files that are not written
+// although they set changed colours last and on written files whose owner or group could not be
+// kept.
 struct ChainEdit {
   std::vector<std::string> written;
   std::vector<std::string> notes;
@@ -146,9 +147,11 @@ struct ChainEdit {
 // `config`): each slot whose colour in `colours` differs from `opened` (what the session opened
 // with, or last wrote) and from what the configuration shows takes it in the file whose line for
 // it the terminal reads last (`detect::winning_files`), every line for it in that file, unless that
-// file is a system path; every other line keeps its bytes, those a later file overrides included,
-// and a slot the chain does not set is never written. A chain without any colour line gets a line
-// for every slot in `file`. A file of the chain too large to read is refused ("{path}: file too
+// file is a system path or a theme Ghostty ships (`held`, with a note naming the file and those
+// slots); every other line keeps its bytes, those a later file overrides included, and a slot the
+// chain does not set is never written. Only the files written are fenced: the other files of the
+// chain, system files among them, stop nothing. A chain without any colour line gets a line for
+// every slot in `file`. A file of the chain too large to read is refused ("{path}: file too
 // large") and nothing is written; so is everything when `before_write` refuses one of the files.
 // A failed write is its message. A "~" in an include directive is the home of `env`.
 std::expected<ChainEdit, std::string> edit_chain(

@@ -21,14 +21,15 @@ std::expected<std::string, std::string> read_bytes(const std::string& path);
 // an unexpanded home, never a directory to make.
 std::expected<void, std::string> create_dirs(const std::string& path);
 
-// The temporary file of an atomic write: the target, ".", the process id, ".tmp".
+// A temporary file's path for an atomic write, fresh at each call: the target, ".", the process
+// id, ".", 16 random hex digits, ".tmp" (`backend::temp_path`).
 std::string temp_path(std::string_view target);
 
-// Writes the bytes to `temp_path(target)` (mode 0666 before the umask), syncs it and renames it
+// Writes the bytes to a `temp_path(target)` (mode 0666 before the umask), syncs it and renames it
 // onto the target, then syncs the directory, so that a crash leaves the old or the new file
 // whole; on failure the temporary file is removed and the target is untouched. The temporary file
-// is created new: a file already at its name fails the write, unless it is this user's own stale
-// leftover (`backend::atomic_replace`). The target's directory must exist.
+// is created new: a file already at its name is never opened, and another name is drawn
+// (`backend::atomic_replace`). The target's directory must exist.
 std::expected<void, std::string> atomic_write(const std::string& target, std::string_view bytes);
 
 // Records the theme as current in the state file (the theme file need not exist).

@@ -11,6 +11,7 @@
 
 #include "library/backend.hpp"
 #include "support/fake_env.hpp"
+#include "support/long_chain.hpp"
 #include "support/tempdir.hpp"
 
 namespace tintra::library::detect {
@@ -319,6 +320,27 @@ TEST(ConfigurationColours, ChainsThatNameTheirFilesOverAndOverAreReadToTheEnd) {
               c.shown)
         << c.label;
   }
+}
+
+// A chain as long as memory allows is read to its end, each file's reading running on to the
+// chain's last file, whose colours win wherever it sets them.
+TEST(ConfigurationColours, AChainOfTwentyThousandFilesIsReadToItsEnd) {
+  constexpr std::size_t LENGTH = 20'000;
+  const OnDisk chain(testing::long_kitty_chain(LENGTH));
+  core::SlotMap shown;
+  SlotFiles winners;
+  for (std::size_t at = LENGTH - testing::LONG_CHAIN_SLOTS; at < LENGTH; ++at) {
+    const std::string slot = fmt::format("palette-{}", at % testing::LONG_CHAIN_SLOTS);
+    shown.emplace(slot, testing::long_chain_colour(at));
+    winners.emplace(slot, chain.path(testing::long_chain_name(at)));
+  }
+  const TakeBytes read = [](std::string_view path) { return backend::read_file(path); };
+  const std::string file = chain.path(testing::long_chain_name(0));
+  const std::string config = chain.path(std::string("kitty.conf"));
+  const auto texts = read_configuration("kitty", file, config, read, chain.env);
+  ASSERT_EQ(texts.size(), LENGTH + 1);
+  EXPECT_EQ(effective_colours("kitty", file, config, texts, chain.env), shown);
+  EXPECT_EQ(winning_files("kitty", file, config, texts, chain.env), winners);
 }
 
 TEST(ReadConfiguration, TheFileThatHoldsTheColoursFirstThenTheChainEachFileOnce) {

@@ -471,24 +471,49 @@ TEST_F(PushTest, ADirectEditWritesTheGhosttyThemeFileThatTheChainShows) {
 }
 
 // A shipped theme that could not be copied into the user's themes directory is read where it
-// lies: a direct edit of a colour it sets leaves Ghostty's own file alone and says so.
+// lies: a direct edit leaves Ghostty's own file alone and names it as what it is, with the changed
+// colours it sets last; a colour the configuration sets after it is written there, and an edit
+// that changes none of its colours says nothing of it.
 TEST_F(PushTest, ADirectEditNeverWritesAShippedThemeReadInPlace) {
-  const std::string shipped = write((home.dir / "resources/themes/Night").string(),
-                                    "background = #111111\nforeground = #999999\n");
-  write(ghostty(), "theme = Night\n");
+  const std::string theme_text =
+      "palette = 0=#000000\nbackground = #111111\nforeground = #999999\ncursor-color = #777777\n";
+  const std::string shipped = write((home.dir / "resources/themes/Night").string(), theme_text);
   write(home.config() + "/ghostty/themes", "in the way\n");
-  const core::SlotMap opened = {{"background", "#111111"}, {"foreground", "#999999"}};
-  core::SlotMap edited = opened;
-  edited["background"] = "#abcdef";
-  const auto saved = edit_chain(push_ops_of<backend::RealBackend>(), "ghostty", shipped, ghostty(),
-                                edited, opened, {}, home.lookup(vars));
-  ASSERT_TRUE(saved) << saved.error();
-  EXPECT_TRUE(saved->written.empty());
-  EXPECT_EQ(saved->notes, Lines{"ghostty: " + shipped +
-                                " is a system path and is not written; it still sets background, "
-                                "foreground"});
-  EXPECT_EQ(read(shipped), "background = #111111\nforeground = #999999\n");
-  EXPECT_EQ(read(ghostty()), "theme = Night\n");
+  const core::SlotMap opened = {{"palette-0", "#000000"},
+                                {"background", "#111111"},
+                                {"foreground", "#f0f0f1"},
+                                {"cursor-color", "#777777"}};
+  struct Case {
+    const char* label;
+    core::SlotMap edits;
+    Lines held;
+    Lines notes;
+    bool config_written;
+  } cases[] = {
+      {"colours it sets last",
+       {{"background", "#abcdef"}, {"palette-0", "#010203"}},
+       {"palette-0", "background"},
+       {"ghostty: " + shipped +
+        " is a theme that ghostty ships and is not written; it still sets palette-0, background"},
+       false},
+      {"a colour the configuration overrides", {{"foreground", "#123456"}}, {}, {}, true},
+      {"no change", {}, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string config_text = "theme = Night\nforeground = #f0f0f1\n";
+    write(ghostty(), config_text);
+    core::SlotMap edited = opened;
+    for (const auto& [slot, colour] : c.edits)
+      edited[slot] = colour;
+    const auto saved = edit_chain(push_ops_of<backend::RealBackend>(), "ghostty", shipped,
+                                  ghostty(), edited, opened, {}, home.lookup(vars));
+    ASSERT_TRUE(saved) << c.label << ": " << saved.error();
+    EXPECT_EQ(saved->held, c.held) << c.label;
+    EXPECT_EQ(saved->notes, c.notes) << c.label;
+    EXPECT_EQ(read(shipped), theme_text) << c.label;
+    EXPECT_EQ(read(ghostty()) != config_text, c.config_written) << c.label;
+    EXPECT_EQ(saved->written, c.config_written ? Lines{ghostty()} : Lines{}) << c.label;
+  }
 }
 
 // The importing file's own colours override the imported ones, through general.import or the

@@ -12,6 +12,7 @@
 
 #include "library/themes/names.hpp"
 #include "support/library_home.hpp"
+#include "support/temp_names.hpp"
 
 namespace tintra::library::themes {
 namespace {
@@ -31,7 +32,8 @@ std::vector<std::string> entries(const std::filesystem::path& dir) {
 TEST(AtomicWrite, ReplacesTheTargetWhole) {
   TempDir dir;
   const std::string target = (dir / "state.toml").string();
-  EXPECT_EQ(temp_path(target), target + "." + std::to_string(::getpid()) + ".tmp");
+  EXPECT_TRUE(testing::is_own_temp_name(temp_path(target), target)) << temp_path(target);
+  EXPECT_NE(temp_path(target), temp_path(target));
   for (const std::string bytes : {"first, longer text\n", "second\n", ""}) {
     ASSERT_TRUE(atomic_write(target, bytes).has_value());
     EXPECT_EQ(testing::read_file(target), bytes);
@@ -43,8 +45,9 @@ TEST(AtomicWrite, FailuresLeaveNoTemporaryFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "target/inside");
   dir.write("stale", "");
-  // A leftover temporary file of this process's id stands in the way until it is stale: while
-  // fresh it may be a live write of a tintra in another pid namespace.
+  // A leftover temporary file of this process's id stands in no write's way, as each write draws
+  // a name of its own; it stays until it is stale, as while fresh it may be a live write of a
+  // tintra in another pid namespace.
   const std::string leftover = "t.toml." + std::to_string(::getpid()) + ".tmp";
   dir.write(leftover, "old old old old");
   struct Case {
@@ -58,15 +61,15 @@ TEST(AtomicWrite, FailuresLeaveNoTemporaryFile) {
     EXPECT_EQ(atomic_write(c.target, "x"), std::unexpected(std::string(c.message))) << c.target;
   }
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"stale", leftover, "target"}));
-  EXPECT_EQ(atomic_write((dir / "t.toml").string(), "new"),
-            std::unexpected("cannot create temporary file " + (dir / leftover).string() +
-                            ": File exists"));
+  ASSERT_TRUE(atomic_write((dir / "t.toml").string(), "new").has_value());
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"stale", "t.toml", leftover, "target"}));
   EXPECT_EQ(testing::read_file(dir / leftover), "old old old old");
+  EXPECT_EQ(testing::read_file(dir / "t.toml"), "new");
   struct timespec long_ago[2] = {{.tv_sec = 0, .tv_nsec = 0}, {.tv_sec = 0, .tv_nsec = 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / leftover).c_str(), long_ago, 0), 0);
-  ASSERT_TRUE(atomic_write((dir / "t.toml").string(), "new").has_value());
+  ASSERT_TRUE(atomic_write((dir / "t.toml").string(), "newer").has_value());
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"stale", "t.toml", "target"}));
-  EXPECT_EQ(testing::read_file(dir / "t.toml"), "new");
+  EXPECT_EQ(testing::read_file(dir / "t.toml"), "newer");
   EXPECT_EQ(entries(dir / "target"), std::vector<std::string>{"inside"});
 }
 
