@@ -120,9 +120,13 @@ std::string key_of(std::string_view path) {
   return whole;
 }
 
+// A directory is known by its device and inode alone.
 bool by_identity(const FileId& a, const FileId& b) {
-  return std::tie(a.dev, a.ino, a.ctime_sec, a.ctime_nsec, a.size) <
-         std::tie(b.dev, b.ino, b.ctime_sec, b.ctime_nsec, b.size);
+  return std::tie(a.dev, a.ino) < std::tie(b.dev, b.ino);
+}
+
+bool same_identity(const FileId& a, const FileId& b) {
+  return a.dev == b.dev && a.ino == b.ino;
 }
 
 // The walk from the fenced directories through the table: the directories still to fence, each
@@ -264,7 +268,7 @@ Fences fences_of(const MountTable& table, std::span<const std::string> fenced, c
     if (const auto id = id_at(mount.at)) out.ids.push_back(*id);
   }
   std::ranges::sort(out.ids, by_identity);
-  const auto [first, last] = std::ranges::unique(out.ids);
+  const auto [first, last] = std::ranges::unique(out.ids, same_identity);
   out.ids.erase(first, last);
   return out;
 }

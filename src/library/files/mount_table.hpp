@@ -66,13 +66,14 @@ using IdAt = std::function<std::optional<FileId>(const std::string& path)>;
 // What the fence knows: the identities of the fenced directories and of every place that shows a
 // part of them, and why root cannot tell where they show when it cannot.
 struct Fences {
-  // Sorted, each once.
+  // Sorted, each once, by device and inode.
   std::vector<FileId> ids;
   // Each fenced directory, as the overlays on them lead to further ones, with the identity it had
   // (none when it had none): the answer holds while the table and these identities do.
   std::vector<std::pair<std::string, std::optional<FileId>>> dirs;
   std::optional<std::string> unknown;
 
+  // Whether the device and inode of `id` are among `ids`.
   bool holds(const FileId& id) const;
 };
 
