@@ -1219,6 +1219,51 @@ TEST(Fence, EveryWriterRefusesABindMountOfTheFencedDirectoryOrAPartOfIt) {
   EXPECT_TRUE(fs::is_empty(system.dir() / "cron.d"));
 }
 
+// The fence is worked out once and kept while it holds: a bind mount of a part of the fenced
+// directory (which, unlike one of the whole, no identity on the way tells) made after a first write
+// is refused at the next, in the mount namespace the first write saw and in one entered since.
+TEST(Fence, AMountMadeAfterAWriteIsRefusedAtTheNext) {
+  const testing::SystemDir system;
+  system.dir().write("passwd", "root:x:0:0\n");
+  // One part for each mount, as both would show the same directory, known by then.
+  const fs::path part = system.dir().write("part/passwd", "root:x:0:0\n").parent_path();
+  const fs::path other = system.dir().write("other/passwd", "root:x:0:0\n").parent_path();
+  TempDir dir;
+  for (const char* at : {"shown", "unshared"})
+    fs::create_directories(dir / at);
+  const int status = in_private_mounts([&] {
+    for (const char* at : {"shown", "unshared"}) {
+      const fs::path mine = dir / at / "state.toml";
+      ASSERT_TRUE(atomic_replace(mine.string(), "current = \"a\"\n").has_value()) << at;
+      fs::remove(mine);
+    }
+    mount_or_leave(part, dir / "shown", nullptr, MS_BIND);
+    expect_every_writer_refused(dir / "shown", system);
+
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(NO_MOUNTS);
+    mount_or_leave(other, dir / "unshared", nullptr, MS_BIND);
+    expect_every_writer_refused(dir / "unshared", system);
+    for (const fs::path& shown : {part, other}) {
+      EXPECT_EQ(entries(shown), std::vector<std::string>{"passwd"});
+      EXPECT_EQ(testing::read_file(shown / "passwd"), "root:x:0:0\n");
+    }
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount here (the reason is above)";
+  EXPECT_EQ(status, 0);
+}
+
+// The fenced directory replaced by another of the same name, with no mount at all, is known by
+// its new identity at the next write.
+TEST(Fence, AFencedDirectoryReplacedIsRefusedAtTheNextWrite) {
+  const testing::SystemDir system;
+  TempDir dir;
+  ASSERT_TRUE(atomic_replace((dir / "state.toml").string(), "current = \"a\"\n").has_value());
+  fs::rename(system.path(), dir / "old");
+  fs::create_directory(system.path());
+  system.dir().write("passwd", "root:x:0:0\n");
+  expect_every_writer_refused(system.path(), system);
+}
+
 // A file system mounted inside the fenced directory is written wherever else it is mounted too:
 // whole, by a directory of it, and, for one mounted whole elsewhere, by the part of it that is
 // mounted inside. The rest of that file system is no part of the fenced directory.

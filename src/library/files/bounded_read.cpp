@@ -22,22 +22,6 @@ using format::system_error;
 
 namespace {
 
-// Opens a regular file for reading and gives its status. Anything else is refused before it is
-// opened (opening some devices has effects of its own) and again after: the open does not block,
-// so a FIFO put there since the first test cannot hang the program.
-std::expected<Fd, FsError> open_regular(std::string_view path, struct stat& st) {
-  mode_t mode = 0;
-  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
-  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
-  if (!fd) return std::unexpected(fd.error());
-  Fd file(*fd);
-  const auto found = fd_stat(file.get());
-  if (!found) return std::unexpected(found.error());
-  if (!S_ISREG(found->st_mode)) return std::unexpected(not_regular());
-  st = *found;
-  return file;
-}
-
 FsError too_large() {
   return FsError{TOO_LARGE, "file too large"};
 }
@@ -74,6 +58,19 @@ std::expected<void, FsError> read_bounded(int fd, std::size_t limit, Take take) 
 }  // namespace
 
 namespace files {
+
+std::expected<Fd, FsError> open_regular(std::string_view path, struct stat& st) {
+  mode_t mode = 0;
+  if (stat_mode(path, mode) && !S_ISREG(mode)) return std::unexpected(not_regular());
+  const auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
+  if (!fd) return std::unexpected(fd.error());
+  Fd file(*fd);
+  const auto found = fd_stat(file.get());
+  if (!found) return std::unexpected(found.error());
+  if (!S_ISREG(found->st_mode)) return std::unexpected(not_regular());
+  st = *found;
+  return file;
+}
 
 std::expected<FileBytes, FsError> read_open(int fd, std::size_t limit) {
   const auto st = fd_stat(fd);

@@ -45,6 +45,11 @@ std::expected<void, format::FsError> write_all(int fd, std::string_view bytes);
 // The error for anything but a regular file (`NOT_REGULAR`).
 format::FsError not_regular();
 
+// Opens a regular file for reading and gives its status. Anything else is refused before it is
+// opened (opening some devices has effects of its own) and again after: the open does not block,
+// so a FIFO put there since the first test cannot hang the program.
+std::expected<Fd, format::FsError> open_regular(std::string_view path, struct stat& st);
+
 // The bytes of the regular file open at `fd`, read to its end, and which file it is as it stood
 // when the read began (a change while it is read is a change since); anything else is
 // `NOT_REGULAR`, a file of more than `limit` bytes `TOO_LARGE`, before more is held.
