@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,19 +86,9 @@ void BM_AlacrittyChainImportingOverAndOver(benchmark::State& state) {
 }
 BENCHMARK(BM_AlacrittyChainImportingOverAndOver)->Arg(30)->Arg(120)->Unit(benchmark::kMillisecond);
 
-// `length` kitty files, each setting a colour and including the next, read from bytes held in
-// memory: the files stand on disk empty, only because an include names a file that exists.
-void BM_KittyLongChain(benchmark::State& state) {
-  const auto length = static_cast<std::size_t>(state.range(0));
-  const Scratch scratch;
-  std::vector<library::detect::ChainText> files;
-  for (std::size_t at = 0; at < length; ++at) {
-    const std::string name = fmt::format("b{}.conf", at);
-    scratch.write(name, "");
-    std::string bytes = fmt::format("color{} #{:06x}\n", at % 8, 0x102030 + at);
-    if (at + 1 < length) bytes += fmt::format("include b{}.conf\n", at + 1);
-    files.push_back({(scratch.dir / name).string(), std::move(bytes)});
-  }
+// Reads `files` from bytes held in memory, from the first, and checks the eight colours they set.
+void read_long(benchmark::State& state, const std::vector<library::detect::ChainText>& files,
+               std::size_t length) {
   const std::string& root = files.front().path;
   for (auto _ : state) {
     const auto colours =
@@ -106,6 +97,29 @@ void BM_KittyLongChain(benchmark::State& state) {
     benchmark::DoNotOptimize(colours);
   }
   state.SetComplexityN(static_cast<benchmark::IterationCount>(length));
+}
+
+// File `at` of a long chain: it stands on disk empty, only because an include names a file that
+// exists, and its bytes set a colour and, when there is one, include the file `next`.
+library::detect::ChainText long_member(const Scratch& scratch, std::size_t at,
+                                       std::optional<std::size_t> next) {
+  const std::string name = fmt::format("b{}.conf", at);
+  scratch.write(name, "");
+  std::string bytes = fmt::format("color{} #{:06x}\n", at % 8, 0x102030 + at);
+  if (next) bytes += fmt::format("include b{}.conf\n", *next);
+  return {(scratch.dir / name).string(), std::move(bytes)};
+}
+
+// `length` kitty files, each setting a colour and including the next.
+void BM_KittyLongChain(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const Scratch scratch;
+  std::vector<library::detect::ChainText> files;
+  for (std::size_t at = 0; at < length; ++at) {
+    files.push_back(
+        long_member(scratch, at, at + 1 < length ? std::optional(at + 1) : std::nullopt));
+  }
+  read_long(state, files, length);
 }
 BENCHMARK(BM_KittyLongChain)
     ->Arg(1000)
@@ -122,21 +136,10 @@ void BM_KittyLongLoop(benchmark::State& state) {
   const Scratch scratch;
   std::vector<library::detect::ChainText> files{{(scratch.dir / "kitty.conf").string(), ""}};
   for (std::size_t at = 0; at < length; ++at) {
-    const std::string name = fmt::format("b{}.conf", at);
-    scratch.write(name, "");
-    files.front().bytes += fmt::format("include {}\n", name);
-    files.push_back(
-        {(scratch.dir / name).string(), fmt::format("color{} #{:06x}\ninclude b{}.conf\n", at % 8,
-                                                    0x102030 + at, (at + 1) % length)});
+    files.front().bytes += fmt::format("include b{}.conf\n", at);
+    files.push_back(long_member(scratch, at, (at + 1) % length));
   }
-  const std::string& root = files.front().path;
-  for (auto _ : state) {
-    const auto colours =
-        library::detect::effective_colours("kitty", root, std::nullopt, files, NO_ENV);
-    if (colours.size() != std::min<std::size_t>(length, 8)) state.SkipWithError("wrong colours");
-    benchmark::DoNotOptimize(colours);
-  }
-  state.SetComplexityN(static_cast<benchmark::IterationCount>(length));
+  read_long(state, files, length);
 }
 BENCHMARK(BM_KittyLongLoop)
     ->Arg(1000)
