@@ -211,11 +211,18 @@ TEST_F(EditSession, TheFirstOverlay) {
 // same holds when the system file is reached through a bind view of a mount inside the fence.
 TEST_F(EditSession, ADirectSaveIsFencedOnlyOverTheFilesItWrites) {
   const testing::SystemDir system;
-  const auto select = [](std::string_view slot) -> Step {
-    return [slot](app::shell::Shell& shell) { shell.editor.selected = core::index_of(slot); };
-  };
   std::string status;
-  const Step note_status = [&](app::shell::Shell& shell) { status = shell.editor.status; };
+  // A direct session that nudges one slot's value up and saves; its exit status.
+  const auto nudge_and_save = [&](std::string_view slot) {
+    out.str("");
+    err.str("");
+    const Step select = [slot](app::shell::Shell& shell) {
+      shell.editor.selected = core::index_of(slot);
+    };
+    const Step note_status = [&](app::shell::Shell& shell) { status = shell.editor.status; };
+    return cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true,
+                    runner({select, key("c"), key(SAVE), note_status}), home.lookup());
+  };
   const std::string direct =
       "tintra: no current theme set - editing the terminal config directly (tintra use <name> to "
       "pick one)\n";
@@ -225,12 +232,7 @@ TEST_F(EditSession, ADirectSaveIsFencedOnlyOverTheFilesItWrites) {
     home.write(held, "background #202020\n");
     const std::string text = kitty_text() + "include " + shown + "\n";
     home.write(home.kitty(), text);
-    out.str("");
-    err.str("");
-    EXPECT_EQ(
-        cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true,
-                 runner({select("palette-5"), key("c"), key(SAVE), note_status}), home.lookup()),
-        0);
+    EXPECT_EQ(nudge_and_save("palette-5"), 0);
     EXPECT_EQ(status, "saved");
     EXPECT_EQ(seen.target, shown);
     EXPECT_EQ(home.read(home.kitty() + ".tintra.bak"), text);
@@ -240,12 +242,7 @@ TEST_F(EditSession, ADirectSaveIsFencedOnlyOverTheFilesItWrites) {
     EXPECT_EQ(home.read(held), "background #202020\n");
     EXPECT_EQ(err.str(), direct) << "the system file sets nothing that was changed";
 
-    out.str("");
-    err.str("");
-    EXPECT_EQ(
-        cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true,
-                 runner({select("background"), key("c"), key(SAVE), note_status}), home.lookup()),
-        0);
+    EXPECT_EQ(nudge_and_save("background"), 0);
     EXPECT_EQ(status, "not written - a system file of the config sets background last");
     EXPECT_EQ(home.read(held), "background #202020\n");
     EXPECT_EQ(err.str(), direct + "kitty: " + shown +

@@ -230,8 +230,6 @@ class Order {
   // A reading of one file in progress: the colours laid so far, and where in the file it stands.
   struct Reading {
     std::size_t file;
-    // The reading's key among the worked-out ones.
-    Key key;
     Overlay out = {};
     std::size_t part = 0;
     // The next of the part's reads to follow, once the part is begun.
@@ -282,12 +280,13 @@ class Order {
   std::optional<Overlay> enter(std::size_t file, std::vector<Reading>& readings) {
     const bool again = reached_[file];
     reached_[file] = true;
-    const Key key = key_of(file);
-    if (const auto known = worked_out_.find(key); known != worked_out_.end()) return known->second;
+    if (const auto known = worked_out_.find(key_of(file)); known != worked_out_.end()) {
+      return known->second;
+    }
     if (again && work_ > budget_ + BUDGET_FLOOR) return Overlay{};
     open_[file] = true;
     tally(file, true);
-    readings.push_back({file, key});
+    readings.push_back({file});
     return std::nullopt;
   }
 
@@ -308,13 +307,15 @@ class Order {
     return std::nullopt;
   }
 
-  // Ends the innermost reading, which has read all its parts, and keeps what it left.
+  // Ends the innermost reading, which has read all its parts, and keeps what it left under the
+  // key it was entered with: every reading it started has ended, so the open files are those
+  // again once it is taken from them.
   Overlay leave(std::vector<Reading>& readings) {
     Reading& done = readings.back();
     open_[done.file] = false;
     tally(done.file, false);
     Overlay out = done.out;
-    worked_out_.emplace(done.key, done.out);
+    worked_out_.emplace(key_of(done.file), done.out);
     readings.pop_back();
     return out;
   }

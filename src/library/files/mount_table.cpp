@@ -206,16 +206,12 @@ MountTable::MountTable(std::string_view mountinfo) {
 }
 
 const Mount* MountTable::holder(std::string_view dir) const {
-  std::vector<std::string> keys;
+  // The keys come shortest first: the last one found is the longest.
+  const Mount* found = nullptr;
   each_leading_key(dir, [&](const std::string& key) {
-    if (key.starts_with('/')) keys.push_back(key);
+    if (const auto at = last_at_.find(key); at != last_at_.end()) found = &mounts_[at->second];
   });
-  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-    if (const auto found = last_at_.find(*key); found != last_at_.end()) {
-      return &mounts_[found->second];
-    }
-  }
-  return nullptr;
+  return found;
 }
 
 std::vector<const Mount*> MountTable::at_or_below(std::string_view dir) const {
