@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/slots.hpp"
@@ -54,8 +55,8 @@ struct Digest {
 // the bytes read. A file written in place (an editor that writes into the file, a `>>`) keeps its
 // device and inode, not its change time or size; a change time, size or inode number that moved
 // alone (a touch, a chmod to the same mode, or a FUSE mount's caches, which move them with no byte
-// written) leaves the bytes as they were. Ids are equal when every part is, the digest included;
-// an id taken from a file's status alone has none.
+// written) leaves the bytes as they were. Ids are equal when every part is, the digest and the
+// directory included; an id taken from a file's status alone has neither.
 struct FileId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
@@ -63,6 +64,10 @@ struct FileId {
   std::int64_t ctime_nsec = 0;
   std::int64_t size = 0;
   std::optional<Digest> content = {};
+  // The directory the read found the file in, by device and inode, where that could be told: a
+  // file that holds the bytes read under another inode number is taken for the file read only
+  // there, never in a directory put at the path since.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> dir = {};
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
@@ -111,6 +116,7 @@ inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
 struct Attribute {
   std::string name;
   std::string value;
+  friend bool operator==(const Attribute&, const Attribute&) = default;
 };
 
 // What a replacing file takes over from the file it replaces; an absent owner or group is left
@@ -270,6 +276,11 @@ void temp_random_for_tests(std::uint64_t (*draw)());
 // path of each file that a rewrite is about to replace, right before the file is checked for the
 // last time; nullptr takes it away. Nothing in the program calls it.
 void before_rename_for_tests(void (*hook)(const std::string& path));
+
+// For tests, which cause a mount between the fence's check and the walk to a directory: `hook`
+// runs with each resolved directory a writer is about to open one component at a time, once the
+// fence is worked out; nullptr takes it away. Nothing in the program calls it.
+void before_walk_for_tests(void (*hook)(const std::string& dir));
 
 // True for an existing regular file or directory, symbolic links followed.
 bool is_regular_file(std::string_view path);

@@ -319,6 +319,26 @@ TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
   }
 }
 
+// A file its owner made private while a push wrote it keeps its bytes and stays private: the new
+// file was given the access the file had, which would have opened it again.
+TEST_F(Safety, AFileMadePrivateWhileAPushRunsStaysPrivate) {
+  sandbox.chmod_before_rename(0600);
+  for (const PushedFile& c : pushed_files()) {
+    sandbox.dir().write(c.config, c.text);
+    fs::permissions(sandbox.dir() / c.config, fs::perms(0644));
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
+
+    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(fmt::format("tintra: {}: {} changed while pushing - not written\n",
+                                     c.format, path(c.config))),
+              std::string::npos)
+        << c.label << ": " << r.err;
+    EXPECT_EQ(file(c.config), c.text) << c.label;
+    EXPECT_EQ(fs::status(sandbox.dir() / c.config).permissions(), fs::perms(0600)) << c.label;
+  }
+}
+
 // A file whose change time alone moved while a push ran (a touch, or a FUSE mount's attribute
 // cache, which moves it with no byte written) still holds what the push read, and is pushed.
 TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {

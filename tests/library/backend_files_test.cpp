@@ -558,7 +558,10 @@ struct RewriteAfter {
   std::vector<std::string> entries;
 };
 
-RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
+// `prepare` runs on the file before it is read, `look` on it once the rewrite is done.
+RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename,
+                           const std::function<void(const std::string&)>& prepare = {},
+                           const std::function<void(const std::string&)>& look = {}) {
   RewriteAfter out{fmt::format("{}, {}", edit.label,
                                at_the_rename ? "right before the rename" : "before the rewrite"),
                    "",
@@ -570,6 +573,7 @@ RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
   const auto config = dir.write("kitty.conf", "color0 #000000\n");
   out.path = config.string();
   ::chmod(config.c_str(), 0644);
+  if (prepare) prepare(out.path);
   const auto read = read_file_id(config.string());
   if (!read) return out;
   before_rename_for_tests(&run_at_rename);
@@ -587,6 +591,7 @@ RewriteAfter rewrite_after(const InPlace& edit, bool at_the_rename) {
   before_rename_for_tests(nullptr);
   out.after = testing::read_file(config);
   out.entries = entries(dir.path());
+  if (look) look(out.path);
   return out;
 }
 
@@ -622,6 +627,107 @@ TEST(RewriteFile, AFileThatStillHoldsTheBytesReadIsWritten) {
       ASSERT_TRUE(r.written.has_value()) << r.label << ": " << r.written.error().message;
       EXPECT_EQ(r.edited, "color0 #000000\n") << r.label;
       EXPECT_EQ(r.after, "color0 #ffffff\n") << r.label;
+      EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
+}
+
+// How a file's access stands: its mode, owner, group, access ACL and one user attribute.
+struct Access {
+  unsigned mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::optional<std::string> acl;
+  std::optional<std::string> origin;
+  friend bool operator==(const Access&, const Access&) = default;
+};
+
+void PrintTo(const Access& a, std::ostream* out) {
+  *out << fmt::format("mode {:o}, owner {}, group {}, {} ACL, origin {}", a.mode, a.uid, a.gid,
+                      a.acl ? "an" : "no", a.origin.value_or("none"));
+}
+
+Access access_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return Access{st.st_mode & 07777u, st.st_uid, st.st_gid,
+                attribute(path, "system.posix_acl_access"), attribute(path, "user.origin")};
+}
+
+constexpr std::uint32_t NO_ID = 0xffffffff, OTHER_USER = 4242;
+
+// An ACL that lets another user write the file.
+const std::string WRITABLE_BY_ANOTHER = stored_acl({{0x01, 6, NO_ID},
+                                                    {0x02, 6, OTHER_USER},
+                                                    {0x04, 4, NO_ID},
+                                                    {0x10, 6, NO_ID},
+                                                    {0x20, 4, NO_ID}});
+
+bool set_acl(const std::string& path, const std::string& acl) {
+  return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
+
+// A change of a file's access that leaves its bytes, as its owner may make one while a push runs;
+// false where it cannot be made here (a chown needs root). The file starts as 0644 with the
+// attribute user.origin, and with `prepare` as it says.
+struct AccessChange {
+  const char* label;
+  std::function<bool(const std::string&)> change;
+  std::function<bool(const std::string&)> prepare = {};
+};
+
+const AccessChange ACCESS_CHANGES[] = {
+    {"its mode narrowed", [](const std::string& p) { return ::chmod(p.c_str(), 0600) == 0; }},
+    {"given to another group",
+     [](const std::string& p) { return ::geteuid() == 0 && ::chown(p.c_str(), -1, 65534) == 0; }},
+    {"given to another owner",
+     [](const std::string& p) { return ::geteuid() == 0 && ::chown(p.c_str(), 65534, -1) == 0; }},
+    {"an ACL entry added", [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); }},
+    {"its ACL taken away",
+     [](const std::string& p) {
+       return ::removexattr(p.c_str(), "system.posix_acl_access") == 0 &&
+              ::chmod(p.c_str(), 0640) == 0;
+     },
+     [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); }},
+    {"a user attribute set",
+     [](const std::string& p) { return ::setxattr(p.c_str(), "user.origin", "mine", 4, 0) == 0; }},
+    {"a user attribute taken away",
+     [](const std::string& p) { return ::removexattr(p.c_str(), "user.origin") == 0; }},
+};
+
+// A change of the file's access alone, made after it was read: made before the rewrite begins,
+// the new file takes the access as changed; made while the file is written, the access the new
+// file was given is no longer the file's, and the file is left as it stands rather than have the
+// change undone. Either way the file ends with its access as its owner left it.
+TEST(RewriteFile, AChangeOfItsAccessMadeWhileItIsWrittenIsNeverUndone) {
+  for (const AccessChange& c : ACCESS_CHANGES) {
+    for (const bool at_the_rename : {false, true}) {
+      bool made = true, supported = true;
+      Access changed_to, ended;
+      const InPlace edit{c.label,
+                         [&](const std::string& path) {
+                           made = c.change(path);
+                           changed_to = access_of(path);
+                         },
+                         false};
+      const RewriteAfter r = rewrite_after(
+          edit, at_the_rename,
+          [&](const std::string& path) {
+            supported = ::setxattr(path.c_str(), "user.origin", "dotfiles", 8, 0) == 0 &&
+                        (!c.prepare || c.prepare(path));
+          },
+          [&](const std::string& path) { ended = access_of(path); });
+      if (!supported) GTEST_SKIP() << "no ACLs or user attributes under " << r.path;
+      if (!made) continue;
+      if (at_the_rename) {
+        ASSERT_FALSE(r.written.has_value()) << r.label;
+        EXPECT_EQ(r.written.error().kind, CHANGED) << r.label;
+        EXPECT_EQ(r.after, "color0 #000000\n") << r.label;
+      } else {
+        ASSERT_TRUE(r.written.has_value()) << r.label << ": " << r.written.error().message;
+        EXPECT_EQ(r.after, "color0 #ffffff\n") << r.label;
+      }
+      EXPECT_EQ(ended, changed_to) << r.label;
       EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
     }
   }
@@ -1250,6 +1356,80 @@ TEST(Fence, AMountMadeAfterAWriteIsRefusedAtTheNext) {
   });
   if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount here (the reason is above)";
   EXPECT_EQ(status, 0);
+}
+
+// What the walk hook runs in this process, while a test sets it.
+std::function<void(const std::string&)> at_walk;
+
+void run_at_walk(const std::string& dir) {
+  if (at_walk) at_walk(dir);
+}
+
+// A view of a part of the fenced directory mounted at a directory of the user's after the fence
+// was worked out, right before a writer walks there (as a debugger stopped at that moment lets
+// anyone do): the directory the walk actually opens is held to the fence, so every writer is
+// refused and nothing reaches the part. The part holds exactly the bytes of the user's file, so a
+// rewrite of the file read before cannot tell the two apart by bytes either: it is refused too.
+TEST(Fence, AViewOfItMountedWhileAWriterWalksThereIsRefused) {
+  const testing::SystemDir system;
+  const fs::path part = system.dir().write("part/passwd", "root:x:0:0\n").parent_path();
+  fs::create_directories(part / "cron.d");
+  TempDir dir;
+  const fs::path mine = dir.write("kitty/passwd", "root:x:0:0\n").parent_path();
+  fs::create_directories(mine / "cron.d");
+  const auto own = dir.write("own/kitty.conf", "color0 #000000\n");
+  const int status = in_private_mounts([&] {
+    // The fence worked out and kept, as by an earlier write of the same command.
+    ASSERT_TRUE(atomic_replace((dir / "own/state.toml").string(), "current = \"a\"\n"));
+    bool shown = false;
+    at_walk = [&](const std::string& walked) {
+      if (shown || !walked.starts_with(mine.string())) return;
+      mount_or_leave(part, mine, nullptr, MS_BIND);
+      shown = true;
+    };
+    before_walk_for_tests(&run_at_walk);
+    const auto hide = [&] {
+      if (shown) ::umount2(mine.c_str(), MNT_DETACH);
+      shown = false;
+    };
+    for (const Writer& c : every_writer(mine, own)) {
+      const auto written = c.write(c.path.string());
+      hide();
+      ASSERT_FALSE(written.has_value()) << c.label;
+      EXPECT_EQ(written.error().message, refused(c.path)) << c.label;
+    }
+    const auto read = read_file_id((mine / "passwd").string());
+    ASSERT_TRUE(read.has_value());
+    const auto rewritten = rewrite_same_file((mine / "passwd").string(), "evil::0:0\n", read->id);
+    hide();
+    EXPECT_FALSE(rewritten.has_value());
+    before_walk_for_tests(nullptr);
+    at_walk = nullptr;
+    EXPECT_EQ(testing::read_file(part / "passwd"), "root:x:0:0\n");
+    EXPECT_EQ(entries(part), (std::vector<std::string>{"cron.d", "passwd"}));
+    EXPECT_TRUE(fs::is_empty(part / "cron.d"));
+  });
+  if (status == NO_MOUNTS) GTEST_SKIP() << "cannot mount here (the reason is above)";
+  EXPECT_EQ(status, 0);
+}
+
+// The same bytes under a new inode number are the file read only in the directory the read found
+// it in: a directory put at the path since, holding a copy of the file, is another place, and
+// nothing is written there.
+TEST(RewriteFile, TheBytesReadInADirectoryPutAtThePathSinceAreAnotherFile) {
+  TempDir dir;
+  const auto config = dir.write("kitty/kitty.conf", "color0 #000000\n");
+  const auto read = read_file_id(config.string());
+  ASSERT_TRUE(read.has_value());
+  fs::rename(dir / "kitty", dir / "kitty.old");
+  dir.write("kitty/kitty.conf", "color0 #000000\n");
+
+  const auto written = rewrite_same_file(config.string(), "color0 #ffffff\n", read->id);
+
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().kind, CHANGED);
+  EXPECT_EQ(testing::read_file(config), "color0 #000000\n");
+  EXPECT_EQ(testing::read_file(dir / "kitty.old/kitty.conf"), "color0 #000000\n");
 }
 
 // The fenced directory replaced by another of the same name, with no mount at all, is known by

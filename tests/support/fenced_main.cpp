@@ -3,7 +3,8 @@
 // ever reaching the real "/etc". Right before its last check of each file that a rewrite is about
 // to replace, TINTRA_TEST_APPEND_BEFORE_RENAME holds a text appended to the file, as an editor
 // saving in place at that moment would; TINTRA_TEST_TOUCH_BEFORE_RENAME (any value) has the
-// file's times set to now, which moves its change time and no byte, as a touch would; and
+// file's times set to now, which moves its change time and no byte, as a touch would;
+// TINTRA_TEST_CHMOD_BEFORE_RENAME holds an octal mode the file is given, as a chmod would; and
 // TINTRA_TEST_EXIT_BEFORE_RENAME (any value) ends the process there at once, leaving its
 // temporary file, as a kill would. Built with the tests only; the program itself has no such way.
 #include <fcntl.h>
@@ -43,6 +44,12 @@ void touch(const std::string& path) {
   }
 }
 
+mode_t given_mode = 0;
+
+void set_mode(const std::string& path) {
+  static_cast<void>(::chmod(path.c_str(), given_mode));
+}
+
 // Exit status 137, as of a process killed by SIGKILL.
 void exit_at_once(const std::string&) {
   ::_exit(128 + 9);
@@ -58,6 +65,9 @@ int main(int argc, char** argv) {
     tintra::library::backend::before_rename_for_tests(&append_in_place);
   } else if (std::getenv("TINTRA_TEST_TOUCH_BEFORE_RENAME") != nullptr) {
     tintra::library::backend::before_rename_for_tests(&touch);
+  } else if (const char* mode = std::getenv("TINTRA_TEST_CHMOD_BEFORE_RENAME")) {
+    given_mode = static_cast<mode_t>(std::strtoul(mode, nullptr, 8));
+    tintra::library::backend::before_rename_for_tests(&set_mode);
   } else if (std::getenv("TINTRA_TEST_EXIT_BEFORE_RENAME") != nullptr) {
     tintra::library::backend::before_rename_for_tests(&exit_at_once);
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -123,6 +124,15 @@ class BinaryRun : public Sandbox {
   // moves the file's change time and no byte.
   void touch_before_rename() {
     set_env("TINTRA_TEST_TOUCH_BEFORE_RENAME", "1");
+    fenced_ = true;
+  }
+
+  // From now on runs start the program built for tests, which sets the mode of each file that a
+  // rewrite is about to replace to `mode`, right before its last check: a chmod at that moment.
+  void chmod_before_rename(unsigned mode) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%o", mode);
+    set_env("TINTRA_TEST_CHMOD_BEFORE_RENAME", octal);
     fenced_ = true;
   }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -160,6 +161,7 @@ FileId placed_id(const OpenDir& dir, const std::string& name, const struct stat&
                   ? id_as_read(now)
                   : id_as_read(written);
   id.content = digest_of(bytes);
+  id.dir = dir.id;
   return id;
 }
 
@@ -183,21 +185,52 @@ std::optional<Digest> digest_at(const OpenDir& dir, const std::string& name, con
   return *digest;
 }
 
+// Whether the file of status `now` is the file `id` names as it stood then: the same inode, its
+// change time and size unmoved. Nothing about it has changed since, neither a byte nor its access.
+bool unmoved(const struct stat& now, const FileId& id) {
+  FileId stands = id_as_read(now);
+  stands.content = id.content;
+  stands.dir = id.dir;
+  return stands == id;
+}
+
 // Whether what stands at the name, of status `now` (a link not followed), still holds what was
 // read as `read`: a regular file on the same device holding the bytes read. The same file by
 // inode, with its change time and size as they were, answers at once. Where only they moved, or
 // the inode number did, the bytes are read again and compared with those read: a touch, a chmod to
 // the same mode or a FUSE mount's caches (rclone's, which also hands out new inode numbers for the
 // same file) move them with no byte written, while an edit in place, or another file put in its
-// place, changes bytes; a file that holds exactly the bytes read loses nothing by the rewrite. An
-// id without a digest is held to its inode, change time and size.
+// place, changes bytes; a file that holds exactly the bytes read loses nothing by the rewrite. A
+// file under another inode number is taken for the one read only in the directory the read found
+// it in: the same bytes in a directory put at the path since (a copy of a system file behind a
+// mount) are another file. An id without a digest is held to its inode, change time and size.
 bool still_as_read(const OpenDir& dir, const std::string& name, const struct stat& now,
                    const FileId& read) {
   if (!S_ISREG(now.st_mode) || static_cast<std::uint64_t>(now.st_dev) != read.dev) return false;
-  FileId stands = id_as_read(now);
-  stands.content = read.content;
-  if (stands == read) return true;
-  return read.content && digest_at(dir, name, now, read) == read.content;
+  if (unmoved(now, read)) return true;
+  if (!read.content) return false;
+  const bool same_inode = static_cast<std::uint64_t>(now.st_ino) == read.ino;
+  if (!same_inode && read.dir != std::optional(dir.id)) return false;
+  return digest_at(dir, name, now, read) == read.content;
+}
+
+// The attributes in name order, as two listings of the same ones may differ in order.
+std::vector<Attribute> by_name(std::vector<Attribute> attributes) {
+  std::ranges::sort(attributes, {}, &Attribute::name);
+  return attributes;
+}
+
+// Whether the file at the name, of status `now`, still has the access that the file replacing it
+// was given from it (`like`). A chmod, chown, ACL entry or attribute set while the file was
+// written changes no byte: the new file would put back what its owner just took away, and could
+// end more open than the owner left it. Asked of the file itself, not of its change time, whose
+// coarse clock may leave it where it stood.
+bool access_as_given(const OpenDir& dir, const std::string& name, const struct stat& now,
+                     const Ownership& like) {
+  if ((now.st_mode & 07777) != (like.mode & 07777)) return false;
+  if (like.uid && now.st_uid != *like.uid) return false;
+  if (like.gid && now.st_gid != *like.gid) return false;
+  return by_name(carried_attributes(dir.fd.get(), name, now)) == by_name(like.attributes);
 }
 
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
@@ -237,7 +270,8 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
     if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
     struct stat now {};
     if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !still_as_read(dir, name, now, *still)) {
+        !still_as_read(dir, name, now, *still) ||
+        (like && !access_as_given(dir, name, now, *like))) {
       return fail(changed(shown));
     }
   }
@@ -297,7 +331,10 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
   }
   // The file as found now, which holds the bytes read: checked against again before the rename.
   FileId found = id_as_read(*st);
-  if (read) found.content = read->content;
+  if (read) {
+    found.content = read->content;
+    found.dir = read->dir;
+  }
   return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st), found,
                     path);
 }

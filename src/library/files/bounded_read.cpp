@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "library/backend.hpp"
 #include "library/files/descriptors.hpp"
 #include "library/files/digest.hpp"
+#include "library/files/fence.hpp"
 
 // Reads of regular files only, never more than a limit held in memory.
 namespace tintra::library::backend {
@@ -103,7 +106,66 @@ std::expected<Digest, FsError> read_digest(int fd, std::size_t limit) {
 
 }  // namespace files
 
+namespace {
+
+// A regular file opened for reading through its directory, and that directory's device and inode.
+struct Opened {
+  Fd file;
+  std::pair<std::uint64_t, std::uint64_t> dir;
+};
+
+// Opens the regular file at the path through its directory, opened first: the directory is then
+// the one the read went through, which no later look-up of the name could tell on a file system
+// that gives the same file another inode number at each look-up (rclone's). A link at the last
+// name is resolved once and the file opened where it leads. Anything but a regular file is
+// refused before it is opened and again after, as `open_regular` refuses it; nothing where the
+// path names no file in a directory (then the path alone is opened).
+std::optional<std::expected<Opened, FsError>> open_through_dir(std::string_view path) {
+  const auto owned = c_path(path);
+  if (!owned) return std::unexpected(owned.error());
+  std::string at = *owned;
+  for (int step = 0; step < 2; ++step) {
+    const auto place = split_target(at);
+    if (!place) return std::nullopt;
+    const auto opened = open_path(place->first, O_PATH | O_DIRECTORY);
+    if (!opened) return std::unexpected(opened.error());
+    const Fd dir(*opened);
+    const char* name = place->second.c_str();
+    struct stat here {};
+    if (::fstatat(dir.get(), name, &here, AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::unexpected(system_error(errno));
+    }
+    if (S_ISLNK(here.st_mode)) {
+      auto real = real_path(at);
+      if (!real) return std::unexpected(system_error(real.error()));
+      at = std::move(*real);
+      continue;
+    }
+    if (!S_ISREG(here.st_mode)) return std::unexpected(not_regular());
+    int fd;
+    do {
+      fd = ::openat(dir.get(), name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::unexpected(system_error(errno));
+    Fd file(fd);
+    const auto held = fd_stat(dir.get());
+    if (!held) return std::unexpected(held.error());
+    return Opened{std::move(file), dir_id(*held)};
+  }
+  // A link that leads to a link since it was resolved: the path alone is opened.
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<FileBytes, FsError> read_file_id(std::string_view path, std::size_t limit) {
+  auto through = open_through_dir(path);
+  if (through) {
+    if (!*through) return std::unexpected((*through).error());
+    auto read = read_open((*through)->file.get(), limit);
+    if (read) read->id.dir = (*through)->dir;
+    return read;
+  }
   struct stat st {};
   const auto opened = open_regular(path, st);
   if (!opened) return std::unexpected(opened.error());

@@ -81,16 +81,21 @@ FileId id_as_read(const struct stat& st);
 // Whether `st` describes the file `id` names, by device and inode alone.
 bool same_file(const struct stat& st, const FileId& id);
 
+// The device and inode of the directory `st` describes, as `FileId::dir` holds them.
+std::pair<std::uint64_t, std::uint64_t> dir_id(const struct stat& st);
+
 // A directory opened once, with the path it was opened by for messages: every later step names
 // files relative to it, so that no step resolves the path again. `fenced` when it or one of its
 // ancestors is the fenced directory, where nothing is ever written. `searchable` holds the
 // search bits of the classes (group S_IXGRP, others S_IXOTH) that every directory on the way
-// grants: a class without one cannot reach a file in it, whatever the file's own mode.
+// grants: a class without one cannot reach a file in it, whatever the file's own mode. `id` is
+// the directory's own device and inode, as `FileId::dir` holds a read's.
 struct OpenDir {
   Fd fd;
   std::string path;
   bool fenced = false;
   mode_t searchable = S_IXGRP | S_IXOTH;
+  std::pair<std::uint64_t, std::uint64_t> id = {};
 };
 
 // The directory, readable when it may be (only to sync it after the rename); a directory that

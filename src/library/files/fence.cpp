@@ -197,16 +197,33 @@ FsError refusal(std::string_view path) {
 
 namespace {
 
+// What a test runs once the fence is worked out, right before a directory is walked to.
+void (*before_walk_hook)(const std::string& dir) = nullptr;
+
+// A directory opened along its path, and the identity of every directory on the way, the last
+// one included.
+struct Walk {
+  OpenDir dir;
+  std::vector<FileId> ids;
+};
+
+// Whether the fences hold any directory of the walk.
+bool holds_any(const Fences& fences, const std::vector<FileId>& ids) {
+  return std::ranges::any_of(ids, [&](const FileId& id) { return fences.holds(id); });
+}
+
 // `open_resolved_dir` against the fences given.
-std::expected<OpenDir, FsError> open_fenced_dir(std::string dir, std::string_view shown,
-                                                const Fences& fences) {
+std::expected<Walk, FsError> open_fenced_dir(std::string dir, std::string_view shown,
+                                             const Fences& fences) {
   const std::vector<std::string_view> parts = detect::components(dir);
-  bool fenced = false;
   mode_t searchable = S_IXGRP | S_IXOTH;
+  std::vector<FileId> ids;
+  std::pair<std::uint64_t, std::uint64_t> last{};
   const auto check = [&](int fd) -> std::expected<void, FsError> {
     const auto st = fd_stat(fd);
     if (!st) return std::unexpected(st.error());
-    fenced = fenced || fences.holds(id_of(*st));
+    ids.push_back(id_of(*st));
+    last = dir_id(*st);
     searchable &= st->st_mode;
     return {};
   };
@@ -225,7 +242,9 @@ std::expected<OpenDir, FsError> open_fenced_dir(std::string dir, std::string_vie
     current = Fd(*next);
     if (auto checked = check(current.get()); !checked) return std::unexpected(checked.error());
   }
-  return OpenDir{std::move(current), std::move(dir), fenced, searchable};
+  const bool fenced = holds_any(fences, ids);
+  return Walk{OpenDir{std::move(current), std::move(dir), fenced, searchable, last},
+              std::move(ids)};
 }
 
 }  // namespace
@@ -233,7 +252,19 @@ std::expected<OpenDir, FsError> open_fenced_dir(std::string dir, std::string_vie
 std::expected<OpenDir, FsError> open_resolved_dir(std::string dir, std::string_view shown) {
   const auto fences = fenced_ids();
   if (auto unknown = unknown_to_root(*fences)) return std::unexpected(std::move(*unknown));
-  return open_fenced_dir(std::move(dir), shown, *fences);
+  if (before_walk_hook != nullptr) before_walk_hook(dir);
+  auto walk = open_fenced_dir(std::move(dir), shown, *fences);
+  if (!walk) return std::unexpected(walk.error());
+  // A mount made while the walk ran (a view of a part of "/etc" put at a directory on the way)
+  // shows in the mount table by now: the directories actually opened are held to the fence as it
+  // stands after the walk. One mounted after the walk is no matter: the descriptor held leads
+  // into the directory opened, not to what shows at its path since.
+  const auto after = fenced_ids();
+  if (after != fences) {
+    if (auto unknown = unknown_to_root(*after)) return std::unexpected(std::move(*unknown));
+    walk->dir.fenced = walk->dir.fenced || holds_any(*after, walk->ids);
+  }
+  return std::move(walk->dir);
 }
 
 std::expected<Target, FsError> fenced_target(std::string_view path) {
@@ -270,6 +301,10 @@ void fence_also_for_tests(std::string_view dir) {
   if (auto real = real_path(std::string(dir))) test_fence = std::move(*real);
 }
 
+void before_walk_for_tests(void (*hook)(const std::string& dir)) {
+  before_walk_hook = hook;
+}
+
 bool in_fenced_dir(std::string_view path) {
   const auto owned = c_path(path);
   if (!owned || owned->empty()) return false;
@@ -284,8 +319,8 @@ bool in_fenced_dir(std::string_view path) {
     return false;
   }
   // Where the mount table cannot be read, what is known still answers.
-  const auto dir = open_fenced_dir(real, path, *fenced_ids());
-  return dir && dir->fenced;
+  const auto walk = open_fenced_dir(real, path, *fenced_ids());
+  return walk && walk->dir.fenced;
 }
 
 std::expected<void, FsError> create_dirs(std::string_view path) {
