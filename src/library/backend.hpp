@@ -50,6 +50,13 @@ struct Digest {
   friend bool operator==(const Digest&, const Digest&) = default;
 };
 
+// A directory by device and inode; all zero where it is not known.
+struct DirId {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  friend bool operator==(const DirId&, const DirId&) = default;
+};
+
 // Which file a read found, by device and inode, and how it stood then: its change time, which
 // every write, truncation and change of its mode or attributes moves, its size, and the digest of
 // the bytes read. A file written in place (an editor that writes into the file, a `>>`) keeps its
@@ -64,10 +71,10 @@ struct FileId {
   std::int64_t ctime_nsec = 0;
   std::int64_t size = 0;
   std::optional<Digest> content = {};
-  // The directory the read found the file in, by device and inode, where that could be told: a
-  // file that holds the bytes read under another inode number is taken for the file read only
-  // there, never in a directory put at the path since.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> dir = {};
+  // The directory the read found the file in, where that could be told: a file that holds the
+  // bytes read under another inode number is taken for the file read only there, never in a
+  // directory put at the path since.
+  DirId dir = {};
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 

@@ -210,7 +210,7 @@ bool still_as_read(const OpenDir& dir, const std::string& name, const struct sta
   if (unmoved(now, read)) return true;
   if (!read.content) return false;
   const bool same_inode = static_cast<std::uint64_t>(now.st_ino) == read.ino;
-  if (!same_inode && read.dir != std::optional(dir.id)) return false;
+  if (!same_inode && (read.dir == DirId{} || read.dir != dir.id)) return false;
   return digest_at(dir, name, now, read) == read.content;
 }
 

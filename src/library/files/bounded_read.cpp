@@ -111,7 +111,7 @@ namespace {
 // A regular file opened for reading through its directory, and that directory's device and inode.
 struct Opened {
   Fd file;
-  std::pair<std::uint64_t, std::uint64_t> dir;
+  DirId dir;
 };
 
 // Opens the regular file at the path through its directory, opened first: the directory is then

@@ -109,8 +109,8 @@ bool same_file(const struct stat& st, const FileId& id) {
          static_cast<std::uint64_t>(st.st_ino) == id.ino;
 }
 
-std::pair<std::uint64_t, std::uint64_t> dir_id(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+DirId dir_id(const struct stat& st) {
+  return DirId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::expected<int, int> open_dir_at(int at, const char* name, int extra) {

@@ -82,7 +82,7 @@ FileId id_as_read(const struct stat& st);
 bool same_file(const struct stat& st, const FileId& id);
 
 // The device and inode of the directory `st` describes, as `FileId::dir` holds them.
-std::pair<std::uint64_t, std::uint64_t> dir_id(const struct stat& st);
+DirId dir_id(const struct stat& st);
 
 // A directory opened once, with the path it was opened by for messages: every later step names
 // files relative to it, so that no step resolves the path again. `fenced` when it or one of its
@@ -95,7 +95,7 @@ struct OpenDir {
   std::string path;
   bool fenced = false;
   mode_t searchable = S_IXGRP | S_IXOTH;
-  std::pair<std::uint64_t, std::uint64_t> id = {};
+  DirId id = {};
 };
 
 // The directory, readable when it may be (only to sync it after the rename); a directory that

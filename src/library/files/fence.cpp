@@ -218,7 +218,7 @@ std::expected<Walk, FsError> open_fenced_dir(std::string dir, std::string_view s
   const std::vector<std::string_view> parts = detect::components(dir);
   mode_t searchable = S_IXGRP | S_IXOTH;
   std::vector<FileId> ids;
-  std::pair<std::uint64_t, std::uint64_t> last{};
+  DirId last{};
   const auto check = [&](int fd) -> std::expected<void, FsError> {
     const auto st = fd_stat(fd);
     if (!st) return std::unexpected(st.error());
