@@ -117,6 +117,14 @@ class Safety : public ::testing::Test {
     return {{"a kitty configuration", KITTY, large_kitty(1 << 20), "kitty"},
             {"Ghostty's theme line", GHOSTTY, "theme = Night\nfont-size = 12\n", "ghostty"}};
   }
+  // The push left the file as it found it changed, and said so, naming it once.
+  void expect_changed_while_pushing(const RunResult& r, const PushedFile& c) const {
+    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(fmt::format("tintra: {}: {} changed while pushing - not written\n",
+                                     c.format, path(c.config))),
+              std::string::npos)
+        << c.label << ": " << r.err;
+  }
   BinaryRun sandbox;
 };
 
@@ -310,11 +318,7 @@ TEST_F(Safety, AFileChangedInPlaceWhileAPushRunsKeepsTheChange) {
 
     const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
 
-    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
-    EXPECT_NE(r.err.find(fmt::format("tintra: {}: {} changed while pushing - not written\n",
-                                     c.format, path(c.config))),
-              std::string::npos)
-        << c.label << ": " << r.err;
+    expect_changed_while_pushing(r, c);
     EXPECT_EQ(file(c.config), c.text + appended) << c.label;
   }
 }
@@ -329,11 +333,7 @@ TEST_F(Safety, AFileMadePrivateWhileAPushRunsStaysPrivate) {
 
     const RunResult r = sandbox.run({"use", "dusk", "--to", c.format, "--no-reload"});
 
-    EXPECT_EQ(r.status, 1) << c.label << ": " << r.err;
-    EXPECT_NE(r.err.find(fmt::format("tintra: {}: {} changed while pushing - not written\n",
-                                     c.format, path(c.config))),
-              std::string::npos)
-        << c.label << ": " << r.err;
+    expect_changed_while_pushing(r, c);
     EXPECT_EQ(file(c.config), c.text) << c.label;
     EXPECT_EQ(fs::status(sandbox.dir() / c.config).permissions(), fs::perms(0600)) << c.label;
   }
