@@ -101,9 +101,12 @@ int run_editor(Target target, const PushSpec& push, std::ostream& out, std::ostr
     return 1;
   }
   {
-    const auto report =
-        editor::state::report_session((*ran)->editor, records->push_log, records->library_log,
-                                      {records->written, records->backups, records->refused_save});
+    std::vector<std::string> held;
+    for (const library::themes::HeldFile& file : records->held_files)
+      held.push_back(file.note);
+    const auto report = editor::state::report_session(
+        (*ran)->editor, records->push_log, records->library_log,
+        {records->written, records->backups, records->refused_save, std::move(held)});
     for (const std::string& line : report.lines)
       write_report_line(out, line);
     for (const std::string& note : report.notes)

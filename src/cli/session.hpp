@@ -36,6 +36,10 @@ struct SessionRecords {
   // A direct session: why its latest save wrote nothing, when a backup could not be made
   // ("no backup of {file} could be made: {reason}").
   std::optional<std::string> refused_save;
+  // A direct session: the files its latest write left alone although they set colours it changed,
+  // each with its note. Every write replaces them: a file is named once, for what it holds back
+  // now, not once for each save.
+  std::vector<library::themes::HeldFile> held_files;
   // A direct session: the colours it opened with, then those of its last write. A save writes
   // only the slots whose colour differs from these.
   core::SlotMap direct_baseline;

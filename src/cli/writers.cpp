@@ -60,7 +60,8 @@ editor::seams::WriteOutcome not_saved(const std::string& refusal) {
 // (one just created for a seeded session) gets a line for every slot instead. Every file to be
 // written is backed up before any of them is, and recorded; when one cannot be, nothing is
 // written: a save says "not saved" and keeps the refusal for the session's report, an apply fails
-// with it. System files that keep colours of their own are named once in the library log.
+// with it. The files that keep changed colours of their own (system files, shipped themes) are
+// those of the latest write.
 Outcome rewrite_config(const std::string& format, const std::string& path,
                        const std::optional<std::string>& config, const core::SlotMap& colours,
                        SessionRecords& records, const library::EnvLookup& env, bool saving) {
@@ -104,6 +105,7 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
       records.library_log.push_back(note);
   }
+  records.held_files = edit->held_files;
   // An edit the configuration has no line for, or whose last line stands in a system file, is
   // not written; the status says so rather than let "saved" claim it, and the editor keeps it
   // unsaved.

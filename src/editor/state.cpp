@@ -135,6 +135,7 @@ SessionReport report_session(const EditorState& state, const std::vector<std::st
   }
   report.notes = push_log;
   report.notes.insert(report.notes.end(), library_log.begin(), library_log.end());
+  report.notes.insert(report.notes.end(), direct.held.begin(), direct.held.end());
   return report;
 }
 

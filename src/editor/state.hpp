@@ -162,16 +162,19 @@ struct SessionReport {
 };
 
 // The configuration files a direct session wrote, in the order of their first write, and the
-// backups it took of them first; why its latest save wrote nothing, when no backup could be made.
+// backups it took of them first; why its latest save wrote nothing, when no backup could be made;
+// and the notes on the files its latest save left alone although they set colours it changed.
 struct DirectWrites {
   std::vector<std::string> written;
   std::vector<std::string> backups;
   std::optional<std::string> refused = std::nullopt;
+  std::vector<std::string> held = {};
 };
 
 // A direct session that saved names every file it wrote (its target when it knows of none) and
 // every backup; edits left unsaved because their backup could not be made say so
-// ("not saved: {refusal}").
+// ("not saved: {refusal}"). The notes are the push log's, the library log's, then those on held
+// files.
 SessionReport report_session(const EditorState& state, const std::vector<std::string>& push_log,
                              const std::vector<std::string>& library_log,
                              const DirectWrites& direct = {});

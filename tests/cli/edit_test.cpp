@@ -263,6 +263,53 @@ TEST_F(EditSession, ADirectSaveIsFencedOnlyOverTheFilesItWrites) {
   EXPECT_EQ(status_code, 0);
 }
 
+// A file that a direct session cannot write is named once when the session ends, for the changed
+// colours it holds back as of the latest save: a later save that holds more names them all in one
+// note, and one that no longer holds the colour (the edit undone, or the colour set after the file
+// in a file the save writes) drops the note.
+TEST_F(EditSession, AFileASaveCannotWriteIsNamedOnceAsOfTheLatestSave) {
+  const testing::SystemDir system;
+  const std::string held = system.path() + "/colours.conf";
+  const std::string held_text = "color2 #000000\nbackground #202020\n";
+  const auto select = [](std::string_view slot) -> Step {
+    return [slot](app::shell::Shell& shell) { shell.editor.selected = core::index_of(slot); };
+  };
+  const Step set_after = [&](app::shell::Shell&) {
+    home.write(home.kitty(), home.read(home.kitty()) + "background #303030\n");
+  };
+  const std::string direct =
+      "tintra: no current theme set - editing the terminal config directly (tintra use <name> to "
+      "pick one)\n";
+  const std::string note =
+      "kitty: " + held + " is a system path and is not written; it still sets ";
+  struct Case {
+    const char* label;
+    std::vector<Step> later;
+    std::string notes;
+  } cases[] = {
+      {"more colours held",
+       {select("palette-2"), key("c"), key(SAVE)},
+       note + "palette-2, background\n"},
+      {"the edit undone", {key("u"), key(SAVE)}, ""},
+      {"the colour set after it", {set_after, key(SAVE)}, ""},
+  };
+  for (Case& c : cases) {
+    home.write(held, held_text);
+    home.write(home.kitty(), kitty_text() + "include " + held + "\n");
+    fs::remove(home.kitty() + ".tintra.bak");
+    out.str("");
+    err.str("");
+    std::vector<Step> steps = {select("background"), key("c"), key(SAVE)};
+    steps.insert(steps.end(), c.later.begin(), c.later.end());
+    EXPECT_EQ(cli::run({"tintra", "edit", "-f", "kitty"}, out, err, true, runner(std::move(steps)),
+                       home.lookup()),
+              0)
+        << c.label;
+    EXPECT_EQ(err.str(), direct + c.notes) << c.label;
+    EXPECT_EQ(home.read(held), held_text) << c.label;
+  }
+}
+
 TEST_F(EditSession, ASeededDirectSessionCreatesItsConfigurationAtTheFirstSave) {
   const Step save = [](app::shell::Shell& shell) { editor::keys::save_state(shell.editor); };
   EXPECT_EQ(edit(kitty_target(true), {}, {save}), 0);

@@ -643,7 +643,7 @@ std::expected<ChainEdit, std::string> edit_chain(
   }
   for (const detect::ChainText& one : files) {
     if (const auto held = held_by.find(one.path); held != held_by.end()) {
-      edit.notes.push_back(unwritten_note(format, one.path, held->second, env));
+      edit.held_files.push_back({one.path, unwritten_note(format, one.path, held->second, env)});
       continue;
     }
     const core::SlotMap won = won_by(winners, one.path, changed);

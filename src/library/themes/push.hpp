@@ -130,12 +130,21 @@ constexpr PushOps push_ops_of() {
 using BeforeWrite = std::function<std::expected<void, std::string>(const std::string& path,
                                                                    std::string_view bytes)>;
 
-// What a direct edit did: the files it wrote, in order, and notes on files that are not written
-// although they set changed colours last and on written files whose owner or group could not be
-// kept.
+// A file of a chain that a direct edit does not write although it sets changed colours last, and
+// the note that names it with those colours.
+struct HeldFile {
+  std::string path;
+  std::string note;
+  bool operator==(const HeldFile&) const = default;
+};
+
+// What a direct edit did: the files it wrote, in order, notes on written files whose owner or
+// group could not be kept, and the files it held back.
 struct ChainEdit {
   std::vector<std::string> written;
   std::vector<std::string> notes;
+  // Each file not written although it sets changed colours last, once, in chain order.
+  std::vector<HeldFile> held_files;
   // Slots the session changed that no file of the chain sets, in slot order: not written.
   std::vector<std::string> unset;
   // Slots the session changed whose line the terminal reads last stands in a file that is not

@@ -487,14 +487,15 @@ TEST_F(PushTest, ADirectEditNeverWritesAShippedThemeReadInPlace) {
     const char* label;
     core::SlotMap edits;
     Lines held;
-    Lines notes;
+    std::vector<HeldFile> held_files;
     bool config_written;
   } cases[] = {
       {"colours it sets last",
        {{"background", "#abcdef"}, {"palette-0", "#010203"}},
        {"palette-0", "background"},
-       {"ghostty: " + shipped +
-        " is a theme that ghostty ships and is not written; it still sets palette-0, background"},
+       {{shipped, "ghostty: " + shipped +
+                      " is a theme that ghostty ships and is not written; it still sets palette-0, "
+                      "background"}},
        false},
       {"a colour the configuration overrides", {{"foreground", "#123456"}}, {}, {}, true},
       {"no change", {}, {}, {}, false},
@@ -509,7 +510,8 @@ TEST_F(PushTest, ADirectEditNeverWritesAShippedThemeReadInPlace) {
                                   ghostty(), edited, opened, {}, home.lookup(vars));
     ASSERT_TRUE(saved) << c.label << ": " << saved.error();
     EXPECT_EQ(saved->held, c.held) << c.label;
-    EXPECT_EQ(saved->notes, c.notes) << c.label;
+    EXPECT_EQ(saved->held_files, c.held_files) << c.label;
+    EXPECT_TRUE(saved->notes.empty()) << c.label;
     EXPECT_EQ(read(shipped), theme_text) << c.label;
     EXPECT_EQ(read(ghostty()) != config_text, c.config_written) << c.label;
     EXPECT_EQ(saved->written, c.config_written ? Lines{ghostty()} : Lines{}) << c.label;
