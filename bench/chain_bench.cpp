@@ -2,7 +2,8 @@
 // `show` and a direct save pay to learn the colours the terminal ends with. A name that leads back
 // to a file being read, or to one read before, must cost little, so these grow with the files'
 // size and no faster; and a chain thousands of files long, which must be read to its end in time
-// that grows with its length and no faster, also when it loops back to its start.
+// that grows with its length and no faster, also when it loops back to its start, and so must a
+// globinclude fan of thousands of files named again on every line or by every file of it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "library/detect/configuration.hpp"
+#include "support/long_chain.hpp"
 
 namespace {
 
@@ -145,6 +147,48 @@ BENCHMARK(BM_KittyLongLoop)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A kitty fan of `files` files (`testing::kitty_fan`) laid out on disk and read from kitty.conf,
+// checking the colour the terminal ends with.
+void read_fan(benchmark::State& state, testing::Fan shape) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Scratch scratch;
+  for (const auto& [name, text] : testing::kitty_fan(shape, count))
+    scratch.write(name, text);
+  const std::string root = (scratch.dir / "kitty.conf").string();
+  const std::string file = (scratch.dir / testing::fan_name(1)).string();
+  const core::SlotMap expected{
+      {testing::FAN_SLOT, testing::fan_colour(testing::fan_winner(shape, count))}};
+  for (auto _ : state) {
+    const auto colours = library::detect::configuration_colours("kitty", file, root, NO_ENV);
+    if (colours != expected) state.SkipWithError("wrong colours");
+    benchmark::DoNotOptimize(colours);
+  }
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(count));
+}
+
+// kitty.conf with as many lines `globinclude f*.conf` as there are files.
+void BM_KittyGlobLinesFan(benchmark::State& state) {
+  read_fan(state, testing::Fan::LINES);
+}
+BENCHMARK(BM_KittyGlobLinesFan)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// kitty.conf naming every file once with `globinclude f*.conf`, and each file naming them all
+// again after its colour.
+void BM_KittyGlobEachFan(benchmark::State& state) {
+  read_fan(state, testing::Fan::EACH_COLOUR_FIRST);
+}
+BENCHMARK(BM_KittyGlobEachFan)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -144,6 +144,19 @@ TEST_F(ConfigChain, DumpReadsALongChainToItsEnd) {
   EXPECT_EQ(r.out, dumped);
 }
 
+// `--dump` reads globinclude fans of thousands of files to their end, whether kitty.conf names the
+// set on each of as many lines or each file of the set names it again.
+TEST_F(ConfigChain, DumpReadsGlobincludeFansToTheirEnd) {
+  constexpr std::size_t COUNT = 2'000;
+  for (const Fan shape : {Fan::LINES, Fan::EACH_COLOUR_FIRST}) {
+    write(kitty_fan(shape, COUNT, KITTY_DIR));
+    const RunResult r = sandbox.run({"--dump", "-f", "kitty"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out, fmt::format("# kitty {}\n{}={}\n", path(KITTY_DIR + fan_name(1)), FAN_SLOT,
+                                 fan_colour(fan_winner(shape, COUNT))));
+  }
+}
+
 // kitty reads a file again at every include line naming it, and Alacritty merges a file imported
 // twice again: the colour shown is the one of its last place. The push still writes it once.
 TEST_F(ConfigChain, AFileNamedTwiceTakesEffectAtEachPlace) {

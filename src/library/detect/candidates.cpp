@@ -56,14 +56,11 @@ std::size_t evidence(const StubOps& ops, std::string_view format, std::string_vi
 // The files a configuration includes, on the bytes `ops.files` keeps when set.
 std::vector<std::string> chain_of(const StubOps& ops, std::string_view format,
                                   std::string_view root, const EnvLookup& env) {
-  if (ops.files != nullptr) {
-    const auto scanner = include_scanner(format);
-    if (!scanner) return {};
-    return follow_chain(
-        root, *scanner, [&](std::string_view path) { return ops.files->bytes(path); }, env);
-  }
-  const auto reader = include_reader(format);
-  return reader ? follow_chain(root, *reader, env) : std::vector<std::string>{};
+  const auto scanner = include_scanner(format);
+  if (!scanner) return {};
+  if (ops.files == nullptr) return follow_chain(root, *scanner, env);
+  return follow_chain(
+      root, *scanner, [&](std::string_view path) { return ops.files->bytes(path); }, env);
 }
 
 // The theme line Ghostty follows for a configuration, its files read from `ops.files` when set.

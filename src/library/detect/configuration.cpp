@@ -16,14 +16,11 @@
 namespace tintra::library::detect {
 namespace {
 
-// A stretch of a file as its terminal reads it: colour lines, then the files included at that
-// point.
+// A stretch of a file as its terminal reads it: colour lines, then the include lines at that point.
 struct Part {
   // (slot index, colour), in slot order; keys that are no slot names are dropped.
   std::vector<std::pair<std::size_t, std::string>> colours;
-  std::vector<std::string> includes;
-  // The files of the chain the includes lead to, as indices into the chain (others dropped).
-  std::vector<std::size_t> reads = {};
+  std::vector<Named> includes;
 };
 
 // The slot colours of a stretch of bytes.
@@ -39,11 +36,12 @@ std::vector<std::pair<std::size_t, std::string>> slot_colours(std::string_view f
 // A file's parts in reading order. Only kitty reads an include where it stands, so only kitty's
 // files are cut at their include lines; in the other formats a file is one part whose includes
 // are read before (Alacritty) or after (Ghostty) its own colours.
-std::vector<Part> parts_of(std::string_view format, const ChainText& file, const EnvLookup& env) {
+std::vector<Part> parts_of(std::string_view format, const ChainText& file, const EnvLookup& env,
+                           IncludeLists& lists) {
   const auto scanner = include_scanner(format);
   if (format != "kitty" || !scanner) {
     return {Part{slot_colours(format, file.bytes),
-                 scanner ? (*scanner)(file.path, file.bytes, env) : std::vector<std::string>{}}};
+                 scanner ? (*scanner)(file.path, file.bytes, env, lists) : std::vector<Named>{}}};
   }
   // An include line is a line the scanner finds an include in when asked about it alone, so that
   // every form it knows cuts the file.
@@ -53,7 +51,7 @@ std::vector<Part> parts_of(std::string_view format, const ChainText& file, const
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t lf = bytes.find('\n', at);
     const std::size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    std::vector<std::string> includes = (*scanner)(file.path, bytes.substr(at, next - at), env);
+    std::vector<Named> includes = (*scanner)(file.path, bytes.substr(at, next - at), env, lists);
     if (!includes.empty()) {
       parts.push_back(
           {slot_colours(format, bytes.substr(stretch, at - stretch)), std::move(includes)});
@@ -80,10 +78,18 @@ void lay(Overlay& under, const Overlay& over) {
   }
 }
 
+// Slots as the bits of a number, a slot's index its bit.
+using SlotSet = std::uint32_t;
+static_assert(core::SLOT_COUNT <= 32);
+
+constexpr SlotSet slot_bit(std::size_t slot) {
+  return SlotSet{1} << slot;
+}
+
 // The strongly connected parts of a graph (Tarjan): each node's component number. Only a file in
-// the same component as another can lead back to it. The walk keeps its own stack of nodes being
-// visited, each with the next of its edges to follow: a chain of many thousand files would
-// overflow the call stack.
+// the same component as another can lead back to it. A component is numbered after every other
+// that it leads to. The walk keeps its own stack of nodes being visited, each with the next of
+// its edges to follow: a chain of many thousand files would overflow the call stack.
 std::vector<std::size_t> components(const std::vector<std::vector<std::size_t>>& edges) {
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   const std::size_t n = edges.size();
@@ -152,46 +158,59 @@ Tag tag_of(std::size_t file) {
   return {mixed(2 * file), mixed(2 * file + 1)};
 }
 
-// A reading of a file among others being read: the file, and the tags of those it could lead
-// back to.
-using Key = std::pair<std::size_t, Tag>;
+// A reading of a file among others being read: the file, the tags of those it could lead back
+// to, and the slots asked of it.
+struct Key {
+  std::size_t file;
+  Tag open;
+  SlotSet asked;
+  auto operator<=>(const Key&) const = default;
+};
+
+// One step of a file's reading: a stretch of its colour lines (a part, by index), or the files
+// one of its include lines names (a list, by index).
+struct Step {
+  bool list;
+  std::size_t at;
+};
 
 // The colour stretches of a configuration in the order its terminal reads them, settled into what
 // each slot ends with. kitty and Alacritty read a file again wherever it is named, so a chain that
-// names files over and over would be read a number of times that grows without end; but a reading
-// of a file leaves the same colours each time, as long as the files it cannot enter (those being
-// read, which it leads back to) are the same, so each such reading is worked out once and laid
-// down again wherever it recurs.
+// names files over and over would be read a number of times that grows without end. Three things
+// keep it to a small multiple of the chain's size. A slot ends with the line that sets it last,
+// so a reading is worked out from its end: a slot found is not looked for further back, and a
+// file that cannot lead to a slot still looked for is not entered (so a file that names the
+// whole set of files before its own colours is done at its last line). A reading of a file
+// leaves the same colours each time, as long as the files it cannot enter (those being read,
+// which it leads back to) and the slots asked of it are the same, so each such reading is worked
+// out once and taken again wherever it recurs. And the lines that name the same files (one
+// pattern on many lines, or in many files) share one list, which a reading that needs none of its
+// slots passes in one step.
 class Order {
  public:
   Order(std::string_view format, const std::vector<ChainText>& files, const EnvLookup& env)
-      : format_(format), reached_(files.size(), false), open_(files.size(), false) {
-    for (std::size_t at = 0; at < files.size(); ++at) {
+      : format_(format),
+        file_count_(files.size()),
+        steps_(files.size()),
+        reached_(files.size(), false),
+        entered_(files.size(), false),
+        open_(files.size(), false) {
+    IncludeLists lists;
+    for (std::size_t at = 0; at < file_count_; ++at) {
       ids_.emplace(chain_identity(files[at].path), at);
-      parts_.push_back(parts_of(format, files[at], env));
+      parts_.push_back(parts_of(format, files[at], env, lists));
     }
-    std::vector<std::vector<std::size_t>> edges(files.size());
-    std::map<std::string, std::optional<std::size_t>, std::less<>> named;
-    for (std::size_t at = 0; at < files.size(); ++at) {
-      for (Part& part : parts_[at]) {
-        for (const std::string& include : part.includes) {
-          // A name given over and over is looked up once.
-          auto [known, fresh] = named.try_emplace(include);
-          if (fresh) known->second = find(include);
-          if (known->second) part.reads.push_back(*known->second);
-        }
-        edges[at].insert(edges[at].end(), part.reads.begin(), part.reads.end());
-        budget_ += BUDGET_PER_STEP * (1 + part.reads.size());
+    std::vector<SlotSet> own(file_count_, 0);
+    ListIndex index;
+    for (std::size_t at = 0; at < file_count_; ++at) {
+      for (std::size_t part = 0; part < parts_[at].size(); ++part) {
+        for (const auto& [slot, colour] : parts_[at][part].colours)
+          own[at] |= slot_bit(slot);
+        add_steps(at, part, index);
       }
     }
-    component_ = components(edges);
-    cyclic_.assign(files.size(), false);
-    std::vector<std::size_t> members(files.size(), 0);
-    for (std::size_t at = 0; at < files.size(); ++at)
-      ++members[component_[at]];
-    for (std::size_t at = 0; at < files.size(); ++at)
-      cyclic_[at] = members[component_[at]] > 1;
-    open_tags_.assign(files.size(), Tag{});
+    settle_graph(own);
+    listed_.assign(lists_.size(), false);
   }
 
   // Lays what is read from `root` and what it names over `out`; nothing when the root was reached
@@ -200,6 +219,7 @@ class Order {
     const auto at = find(root);
     if (!at || reached_[*at]) return;
     if (format_ == "ghostty") return load_order(root, out);
+    reach(*at);
     lay(out, read(*at));
   }
 
@@ -209,12 +229,19 @@ class Order {
   }
 
  private:
-  // Past this much work in readings not worked out before (in parts and includes read, per part
-  // and include of the chain, plus a floor), a file is read at its first place only: a chain whose
-  // files lead back to each other in many ways could otherwise need a reading for every set of
-  // files it can be entered from.
+  // Past this much work in readings not worked out before (in steps and listed files passed, per
+  // step and listed file of the chain, plus a floor), a file entered before sets nothing where it
+  // is entered again: a chain whose files lead back to each other in many ways could otherwise
+  // need a reading for every set of files it can be entered from.
   static constexpr std::size_t BUDGET_PER_STEP = 16;
   static constexpr std::size_t BUDGET_FLOOR = 1 << 16;
+
+  // The lists made so far by the list they stand for, and the files of the chain by path as
+  // named, so that a list or a name met again is looked up once.
+  struct ListIndex {
+    std::map<const std::vector<std::string>*, std::size_t> lists;
+    std::map<std::string, std::optional<std::size_t>, std::less<>> files;
+  };
 
   std::optional<std::size_t> find(std::string_view path) const {
     const auto found = ids_.find(chain_identity(path));
@@ -222,26 +249,118 @@ class Order {
     return found->second;
   }
 
-  void lay_part(Overlay& out, const Part& part, std::size_t file) const {
-    for (const auto& [slot, colour] : part.colours)
-      out[slot] = {&colour, file};
+  // The index of the list of a line's files: those of them in the chain.
+  std::size_t list_of(const Named& named, ListIndex& index) {
+    const auto [known, fresh] = index.lists.try_emplace(named.get(), lists_.size());
+    if (!fresh) return known->second;
+    std::vector<std::size_t> members;
+    for (const std::string& path : *named) {
+      auto [file, first] = index.files.try_emplace(path);
+      if (first) file->second = find(path);
+      if (file->second) members.push_back(*file->second);
+    }
+    lists_.push_back(std::move(members));
+    return known->second;
   }
 
-  // A reading of one file in progress: the colours laid so far, and where in the file it stands.
+  // A part's steps: kitty reads its colours before the files its include line names, Alacritty
+  // after the files it imports.
+  void add_steps(std::size_t file, std::size_t part, ListIndex& index) {
+    const Part& stretch = parts_[file][part];
+    const bool colours_first = format_ == "kitty";
+    std::vector<Step>& steps = steps_[file];
+    if (colours_first && !stretch.colours.empty()) steps.push_back({false, part});
+    for (const Named& named : stretch.includes) {
+      const std::size_t list = list_of(named, index);
+      if (!lists_[list].empty()) steps.push_back({true, list});
+    }
+    if (!colours_first && !stretch.colours.empty()) steps.push_back({false, part});
+  }
+
+  // The files and lists as one graph (a file leads to the lists it names, a list to its files):
+  // its components, which files can lead back to others, what each component can set, and the
+  // work budget.
+  void settle_graph(const std::vector<SlotSet>& own) {
+    std::vector<std::vector<std::size_t>> edges(file_count_ + lists_.size());
+    for (std::size_t at = 0; at < file_count_; ++at) {
+      for (const Step& step : steps_[at]) {
+        if (step.list) edges[at].push_back(file_count_ + step.at);
+      }
+      std::ranges::sort(edges[at]);
+      const auto [from, to] = std::ranges::unique(edges[at]);
+      edges[at].erase(from, to);
+      budget_ += BUDGET_PER_STEP * (1 + steps_[at].size());
+    }
+    for (std::size_t list = 0; list < lists_.size(); ++list) {
+      edges[file_count_ + list] = lists_[list];
+      budget_ += BUDGET_PER_STEP * lists_[list].size();
+    }
+    component_ = components(edges);
+    const std::size_t count = component_.empty() ? 0 : *std::ranges::max_element(component_) + 1;
+    std::vector<std::size_t> members(count, 0);
+    for (std::size_t at = 0; at < file_count_; ++at)
+      ++members[component_[at]];
+    cyclic_.assign(file_count_, false);
+    for (std::size_t at = 0; at < file_count_; ++at)
+      cyclic_[at] = members[component_[at]] > 1;
+    // A component leads only to components numbered before it, which are complete by then.
+    std::vector<std::vector<std::size_t>> nodes(count);
+    for (std::size_t node = 0; node < edges.size(); ++node)
+      nodes[component_[node]].push_back(node);
+    sets_.assign(count, 0);
+    for (std::size_t c = 0; c < count; ++c) {
+      for (const std::size_t node : nodes[c]) {
+        if (node < file_count_) sets_[c] |= own[node];
+        for (const std::size_t next : edges[node])
+          sets_[c] |= sets_[component_[next]];
+      }
+    }
+    open_tags_.assign(count, Tag{});
+  }
+
+  // The slots a reading of the file, or of the list, could set, whichever files are open.
+  SlotSet file_sets(std::size_t file) const { return sets_[component_[file]]; }
+  SlotSet list_sets(std::size_t list) const { return sets_[component_[file_count_ + list]]; }
+
+  // Marks the files a reading of `root` reaches. A reading enters every file on a path of
+  // includes from the root, as the files open on the way are those of the path, so these are the
+  // files reachable in the graph, whether or not their colours are needed.
+  void reach(std::size_t root) {
+    std::vector<std::size_t> next{root};
+    reached_[root] = true;
+    while (!next.empty()) {
+      const std::size_t file = next.back();
+      next.pop_back();
+      for (const Step& step : steps_[file]) {
+        if (!step.list || listed_[step.at]) continue;
+        listed_[step.at] = true;
+        for (const std::size_t member : lists_[step.at]) {
+          if (!reached_[member]) next.push_back(member);
+          reached_[member] = true;
+        }
+      }
+    }
+  }
+
+  // A reading of one file in progress, from its end back.
   struct Reading {
     std::size_t file;
+    // The slots asked of it, and those of them not found yet.
+    SlotSet asked;
+    SlotSet wanted;
     Overlay out = {};
-    std::size_t part = 0;
-    // The next of the part's reads to follow, once the part is begun.
-    std::size_t next = 0;
-    bool begun = false;
+    // How many of the file's steps are not read yet: the last of them is read next.
+    std::size_t steps = 0;
+    // The list being read, and how many of its files are not read yet.
+    std::size_t list = 0;
+    std::size_t members = 0;
   };
 
-  // The key of a reading of `file` now: the file, and the files being read that it could lead
-  // back to, those of its own component, by the sum of their tags. A file that leads back to no
-  // other (itself at most) cannot meet one being read.
-  Key key_of(std::size_t file) const {
-    return {file, cyclic_[file] ? open_tags_[component_[file]] : Tag{}};
+  // The key of a reading of `file` now: the file, the files being read that it could lead back
+  // to, those of its own component, by the sum of their tags, and the slots asked. A file that
+  // leads back to no other (itself at most) cannot meet one being read.
+  Key key_of(std::size_t file, SlotSet asked) const {
+    return {file, cyclic_[file] ? open_tags_[component_[file]] : Tag{}, asked};
   }
 
   // Adds or takes away a file's tag from the sum of its component's open files.
@@ -261,70 +380,98 @@ class Order {
   // rather than the call stack, which a chain of many thousand files would overflow.
   Overlay read(std::size_t root) {
     std::vector<Reading> readings;
-    if (auto known = enter(root, readings)) return std::move(*known);
+    if (auto known = enter(root, file_sets(root), readings)) return std::move(*known);
     for (;;) {
       if (const auto next = next_include(readings.back())) {
-        if (open_[*next]) continue;
+        const SlotSet asked = readings.back().wanted & file_sets(*next);
         // A reading known at once starts no new one, so `readings.back()` is still its reader.
-        if (auto known = enter(*next, readings)) lay(readings.back().out, *known);
+        if (auto known = enter(*next, asked, readings)) take(readings.back(), *known);
         continue;
       }
       const Overlay out = leave(readings);
       if (readings.empty()) return out;
-      lay(readings.back().out, out);
+      take(readings.back(), out);
     }
   }
 
-  // Starts reading `file` inside the open readings: its colours when they are worked out already
-  // (or when the budget is spent on a file read before, none), else a new reading on the stack.
-  std::optional<Overlay> enter(std::size_t file, std::vector<Reading>& readings) {
-    const bool again = reached_[file];
-    reached_[file] = true;
-    if (const auto known = worked_out_.find(key_of(file)); known != worked_out_.end()) {
+  // Starts reading `file` for the slots `asked` inside the open readings: what it sets when that
+  // is worked out already (or when the budget is spent on a file entered before, nothing), else a
+  // new reading on the stack.
+  std::optional<Overlay> enter(std::size_t file, SlotSet asked, std::vector<Reading>& readings) {
+    const bool again = entered_[file];
+    entered_[file] = true;
+    if (const auto known = worked_out_.find(key_of(file, asked)); known != worked_out_.end()) {
       return known->second;
     }
     if (again && work_ > budget_ + BUDGET_FLOOR) return Overlay{};
     open_[file] = true;
     tally(file, true);
-    readings.push_back({file});
+    readings.push_back({file, asked, asked, {}, steps_[file].size()});
     return std::nullopt;
   }
 
-  // Reads on in `reading` up to its next include, laying the colours it passes: the file that
-  // include leads to, or none once the file is read to its end.
+  // Takes what a reading entered from `reading` found: it was asked only for slots `reading`
+  // still looks for.
+  static void take(Reading& reading, const Overlay& found) {
+    for (std::size_t slot = 0; slot < core::SLOT_COUNT; ++slot) {
+      if (found[slot].colour == nullptr) continue;
+      reading.out[slot] = found[slot];
+      reading.wanted &= ~slot_bit(slot);
+    }
+  }
+
+  // Reads `reading` on back to the next file that could set a slot it still looks for, taking
+  // the colours it passes: that file, or none once nothing is looked for or the file is read back
+  // to its start.
   std::optional<std::size_t> next_include(Reading& reading) {
-    const auto& parts = parts_[reading.file];
-    for (; reading.part < parts.size(); ++reading.part, reading.next = 0, reading.begun = false) {
-      const Part& part = parts[reading.part];
-      if (!reading.begun) {
-        reading.begun = true;
-        work_ += 1 + part.reads.size();
-        if (format_ == "kitty") lay_part(reading.out, part, reading.file);
+    const std::vector<Step>& steps = steps_[reading.file];
+    while (reading.wanted != 0) {
+      if (reading.members > 0) {
+        const std::size_t file = lists_[reading.list][--reading.members];
+        ++work_;
+        if (!open_[file] && (file_sets(file) & reading.wanted) != 0) return file;
+        continue;
       }
-      if (reading.next < part.reads.size()) return part.reads[reading.next++];
-      if (format_ != "kitty") lay_part(reading.out, part, reading.file);
+      if (reading.steps == 0) break;
+      const Step& step = steps[--reading.steps];
+      ++work_;
+      if (!step.list) {
+        for (const auto& [slot, colour] : parts_[reading.file][step.at].colours) {
+          if ((reading.wanted & slot_bit(slot)) == 0) continue;
+          reading.out[slot] = {&colour, reading.file};
+          reading.wanted &= ~slot_bit(slot);
+        }
+      } else if ((list_sets(step.at) & reading.wanted) != 0) {
+        reading.list = step.at;
+        reading.members = lists_[step.at].size();
+      }
     }
     return std::nullopt;
   }
 
-  // Ends the innermost reading, which has read all its parts, and keeps what it left under the
-  // key it was entered with: every reading it started has ended, so the open files are those
-  // again once it is taken from them.
+  // Ends the innermost reading, which has found what it was asked or read all its steps, and
+  // keeps what it found under the key it was entered with: every reading it started has ended,
+  // so the open files are those again once it is taken from them.
   Overlay leave(std::vector<Reading>& readings) {
     Reading& done = readings.back();
     open_[done.file] = false;
     tally(done.file, false);
     Overlay out = done.out;
-    worked_out_.emplace(key_of(done.file), done.out);
+    worked_out_.emplace(key_of(done.file, done.asked), done.out);
     readings.pop_back();
     return out;
+  }
+
+  void lay_part(Overlay& out, const Part& part, std::size_t file) const {
+    for (const auto& [slot, colour] : part.colours)
+      out[slot] = {&colour, file};
   }
 
   // Ghostty loads each file once, in its load order.
   void load_order(const std::string& root, Overlay& out) {
     const auto includes_of = [&](std::string_view path) {
       const auto at = find(path);
-      return at ? parts_[*at].front().includes : std::vector<std::string>{};
+      return at ? files_of(parts_[*at].front().includes) : std::vector<std::string>{};
     };
     for (const std::string& path : ghostty_load_order(root, includes_of)) {
       const auto at = find(path);
@@ -336,12 +483,23 @@ class Order {
   }
 
   std::string_view format_;
+  // The number of files in the chain.
+  std::size_t file_count_;
   std::map<std::string, std::size_t, std::less<>> ids_;
   std::vector<std::vector<Part>> parts_;
+  std::vector<std::vector<Step>> steps_;
+  // Each list's files, by index in the chain.
+  std::vector<std::vector<std::size_t>> lists_;
+  // Per node of the graph (the files, then the lists), its component.
   std::vector<std::size_t> component_;
-  // The file shares its component with others.
+  // Per component, the slots its files and the files they lead to set.
+  std::vector<SlotSet> sets_;
+  // The file shares its component with other files.
   std::vector<bool> cyclic_;
   std::vector<bool> reached_;
+  // The lists whose files are marked reached.
+  std::vector<bool> listed_;
+  std::vector<bool> entered_;
   std::vector<bool> open_;
   // Per component, the sum of the tags of its files being read.
   std::vector<Tag> open_tags_;

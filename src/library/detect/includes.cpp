@@ -49,16 +49,79 @@ void add_if_file(std::vector<std::string>& out, std::string path) {
   if (backend::is_regular_file(path)) out.push_back(std::move(path));
 }
 
-// `reader` gives the files one file includes directly.
-template <class Reader>
-void walk(std::string_view file, const Reader& reader, const EnvLookup& env, int depth,
-          std::unordered_set<std::string>& seen, std::vector<std::string>& chain) {
-  if (depth > MAX_DEPTH) return;
-  for (std::string& include : reader(file, env)) {
-    if (!seen.insert(chain_identity(include)).second) continue;
-    chain.push_back(std::move(include));
-    walk(chain.back(), reader, env, depth + 1, seen, chain);
+// A list that names a file adds a line to `out`; one that names none adds nothing.
+void add_named(std::vector<Named>& out, const Named& named) {
+  if (!named->empty()) out.push_back(named);
+}
+
+// The files a walk has met, by identity, and the include lists it has gone through to their end.
+class Met {
+ public:
+  // True when the file is met for the first time. A path met before as written is known without
+  // asking the file system again.
+  bool first(const std::string& path) {
+    if (!paths_.insert(path).second) return false;
+    return identities_.insert(chain_identity(path)).second;
   }
+
+  // Calls `enter` with each file of the lists not met before, in order. A list gone through to
+  // its end has every file met, so it is passed over in one step; so it is, too, by the walks
+  // further out that were going through it while `enter` went through it again.
+  template <class Enter>
+  void each_new(const std::vector<Named>& lists, const Enter& enter) {
+    for (const Named& list : lists) {
+      if (through_.contains(list)) continue;
+      for (const std::string& path : *list) {
+        if (!first(path)) continue;
+        enter(path);
+        if (through_.contains(list)) break;
+      }
+      through_.insert(list);
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> paths_;
+  std::unordered_set<std::string> identities_;
+  // Held, not only pointed at: a list freed and another made in its place must not pass for it.
+  std::unordered_set<Named> through_;
+};
+
+// `lists_of` gives the include lists of one file.
+template <class ListsOf>
+void walk(const std::string& file, const ListsOf& lists_of, int depth, Met& met,
+          std::vector<std::string>& chain) {
+  if (depth > MAX_DEPTH) return;
+  met.each_new(lists_of(file), [&](const std::string& include) {
+    chain.push_back(include);
+    walk(include, lists_of, depth + 1, met, chain);
+  });
+}
+
+// The files a walk of `lists_of` reaches from the root.
+template <class ListsOf>
+std::vector<std::string> chain_from(std::string_view root, const ListsOf& lists_of) {
+  Met met;
+  std::vector<std::string> chain;
+  const std::string owned(root);
+  met.first(owned);
+  walk(owned, lists_of, 0, met, chain);
+  return chain;
+}
+
+// The files that a file whose bytes are given includes directly, as `scanner` finds them.
+std::vector<std::string> includes_in(std::string_view path, std::string_view bytes,
+                                     IncludeScanner scanner, const EnvLookup& env) {
+  IncludeLists lists;
+  return files_of(scanner(path, bytes, env, lists));
+}
+
+// The same for a file on disk.
+std::vector<std::string> direct_includes(std::string_view path, IncludeScanner scanner,
+                                         const EnvLookup& env) {
+  const auto bytes = backend::read_file(path);
+  if (!bytes) return {};
+  return includes_in(path, *bytes, scanner, env);
 }
 
 // The byte offset of the first Unicode white-space character, or npos.
@@ -229,24 +292,58 @@ std::vector<std::string> ghostty_load_order(
   return order;
 }
 
+std::vector<std::string> files_of(const std::vector<Named>& lists) {
+  std::vector<std::string> out;
+  for (const Named& list : lists)
+    out.insert(out.end(), list->begin(), list->end());
+  return out;
+}
+
+const Named& IncludeLists::file(const std::string& path) {
+  auto [at, fresh] = files_.try_emplace(path);
+  if (fresh) {
+    at->second = std::make_shared<const std::vector<std::string>>(
+        backend::is_regular_file(path) ? std::vector{path} : std::vector<std::string>{});
+  }
+  return at->second;
+}
+
+const Named& IncludeLists::glob(const std::string& pattern) {
+  auto [at, fresh] = globs_.try_emplace(pattern);
+  if (fresh) {
+    at->second = std::make_shared<const std::vector<std::string>>(
+        backend::is_regular_file(pattern) ? std::vector{pattern} : expand_glob_path(pattern));
+  }
+  return at->second;
+}
+
 std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
                                       const EnvLookup& env) {
-  std::unordered_set<std::string> seen{chain_identity(root)};
-  std::vector<std::string> chain;
-  walk(root, reader, env, 0, seen, chain);
-  return chain;
+  // A reader's files come one by one, each a list of its own.
+  return chain_from(root, [&](const std::string& path) {
+    std::vector<Named> lists;
+    for (std::string& include : reader(path, env))
+      lists.push_back(std::make_shared<const std::vector<std::string>>(1, std::move(include)));
+    return lists;
+  });
 }
 
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const KeptBytes& bytes, const EnvLookup& env) {
-  const auto reader = [&](std::string_view path, const EnvLookup& lookup) {
+  IncludeLists lists;
+  return chain_from(root, [&](const std::string& path) {
     const std::string* kept = bytes(path);
-    return kept ? scanner(path, *kept, lookup) : std::vector<std::string>{};
-  };
-  std::unordered_set<std::string> seen{chain_identity(root)};
-  std::vector<std::string> chain;
-  walk(root, reader, env, 0, seen, chain);
-  return chain;
+    return kept ? scanner(path, *kept, env, lists) : std::vector<Named>{};
+  });
+}
+
+std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
+                                      const EnvLookup& env) {
+  IncludeLists lists;
+  return chain_from(root, [&](const std::string& path) {
+    const auto bytes = backend::read_file(path);
+    return bytes ? scanner(path, *bytes, env, lists) : std::vector<Named>{};
+  });
 }
 
 std::optional<IncludeReader> include_reader(std::string_view format) {
@@ -258,55 +355,63 @@ std::optional<IncludeReader> include_reader(std::string_view format) {
 
 // The readers keep a directive's path as the bytes the user wrote: a file name that is not UTF-8
 // is then still found, where a decoded name (with U+FFFD) would name a file that does not exist.
+std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes,
+                                           const EnvLookup& env) {
+  return includes_in(path, bytes, &kitty_include_lists, env);
+}
+
+std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes,
+                                             const EnvLookup& env) {
+  return includes_in(path, bytes, &ghostty_include_lists, env);
+}
+
+std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes,
+                                              const EnvLookup& env) {
+  return includes_in(path, bytes, &alacritty_import_lists, env);
+}
+
 std::vector<std::string> kitty_direct_includes(std::string_view path, const EnvLookup& env) {
-  const auto bytes = backend::read_file(path);
-  if (!bytes) return {};
-  return kitty_includes_in(path, *bytes, env);
+  return direct_includes(path, &kitty_include_lists, env);
 }
 
 std::vector<std::string> ghostty_direct_includes(std::string_view path, const EnvLookup& env) {
-  const auto bytes = backend::read_file(path);
-  if (!bytes) return {};
-  return ghostty_includes_in(path, *bytes, env);
+  return direct_includes(path, &ghostty_include_lists, env);
 }
 
 std::vector<std::string> alacritty_direct_imports(std::string_view path, const EnvLookup& env) {
-  const auto bytes = backend::read_file(path);
-  if (!bytes) return {};
-  return alacritty_imports_in(path, *bytes, env);
+  return direct_includes(path, &alacritty_import_lists, env);
 }
 
 std::optional<IncludeScanner> include_scanner(std::string_view format) {
-  if (format == "kitty") return &kitty_includes_in;
-  if (format == "ghostty") return &ghostty_includes_in;
-  if (format == "alacritty") return &alacritty_imports_in;
+  if (format == "kitty") return &kitty_include_lists;
+  if (format == "ghostty") return &ghostty_include_lists;
+  if (format == "alacritty") return &alacritty_import_lists;
   return std::nullopt;
 }
 
 void walk_chain(std::string_view format, const std::vector<std::string>& roots,
                 const TakeBytes& read, const VisitFile& visit, const EnvLookup& env) {
   const auto scanner = include_scanner(format);
-  std::unordered_set<std::string> seen;
-  const auto walk_file = [&](const auto& self, std::string path, int depth) -> void {
+  IncludeLists lists;
+  Met met;
+  const auto walk_file = [&](const auto& self, const std::string& path, int depth) -> void {
     auto bytes = read(path);
     if (!bytes) return;
-    std::vector<std::string> includes;
-    if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes, env);
-    visit(std::move(path), std::move(*bytes));
-    for (std::string& include : includes) {
-      if (seen.insert(chain_identity(include)).second) self(self, std::move(include), depth + 1);
-    }
+    std::vector<Named> includes;
+    if (scanner && depth <= MAX_DEPTH) includes = (*scanner)(path, *bytes, env, lists);
+    visit(path, std::move(*bytes));
+    met.each_new(includes, [&](const std::string& include) { self(self, include, depth + 1); });
   };
   for (const std::string& root : roots) {
-    if (seen.insert(chain_identity(root)).second) walk_file(walk_file, root, 0);
+    if (met.first(root)) walk_file(walk_file, root, 0);
   }
 }
 
-std::vector<std::string> kitty_includes_in(std::string_view path, std::string_view bytes,
-                                           const EnvLookup& env) {
+std::vector<Named> kitty_include_lists(std::string_view path, std::string_view bytes,
+                                       const EnvLookup& env, IncludeLists& lists) {
   // Asked about one line at a time too, so the directory is found only for a directive.
   std::optional<std::string> dir;
-  std::vector<std::string> out;
+  std::vector<Named> out;
   for (const std::string_view line : KittyLines(bytes)) {
     const auto directive = kitty_directive(line);
     if (!directive) continue;
@@ -314,13 +419,8 @@ std::vector<std::string> kitty_includes_in(std::string_view path, std::string_vi
     if (!glob && directive->keyword != "include") continue;
     if (is_refused_glob(*directive, env)) continue;
     if (!dir) dir = holding_dir(path);
-    std::string target = join(*dir, kitty_expanded(directive->value, env));
-    if (!glob || backend::is_regular_file(target)) {
-      add_if_file(out, std::move(target));
-    } else {
-      for (std::string& match : expand_glob_path(target))
-        out.push_back(std::move(match));
-    }
+    const std::string target = join(*dir, kitty_expanded(directive->value, env));
+    add_named(out, glob ? lists.glob(target) : lists.file(target));
   }
   return out;
 }
@@ -341,10 +441,10 @@ bool kitty_has_refused_glob(std::string_view bytes, const EnvLookup& env) {
   return false;
 }
 
-std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_view bytes,
-                                             const EnvLookup& env) {
+std::vector<Named> ghostty_include_lists(std::string_view path, std::string_view bytes,
+                                         const EnvLookup& env, IncludeLists& lists) {
   const std::string dir = holding_dir(path);
-  std::vector<std::string> out;
+  std::vector<Named> out;
   for (const std::string_view line : Lines(bytes)) {
     if (is_ghostty_comment(line)) continue;
     const auto found = match_assignment(line, "config-file");
@@ -358,17 +458,17 @@ std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_
       value = value.substr(1, value.size() - 2);
     }
     if (value.empty()) continue;
-    add_if_file(out, resolve(dir, value, env));
+    add_named(out, lists.file(resolve(dir, value, env)));
   }
   return out;
 }
 
-std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes,
-                                              const EnvLookup& env) {
+std::vector<Named> alacritty_import_lists(std::string_view path, std::string_view bytes,
+                                          const EnvLookup& env, IncludeLists& lists) {
   const std::string dir = holding_dir(path);
-  std::vector<std::string> out;
+  std::vector<Named> out;
   for (const std::string& name : tintra::format::alacritty::import_strings(bytes)) {
-    if (!name.empty()) add_if_file(out, resolve(dir, name, env));
+    if (!name.empty()) add_named(out, lists.file(resolve(dir, name, env)));
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +24,42 @@ namespace tintra::library::detect {
 using IncludeReader = std::vector<std::string> (*)(std::string_view path, const EnvLookup& env);
 
 // Every file reachable from the root, depth-first in directive order, the root excluded, each
-// file once by its canonical path; directives are read down to 64 levels below the root.
+// file once by its canonical path; directives are read down to 64 levels below the root. An
+// include list gone through before (one pattern on many lines, or in many files) is passed over
+// in one step.
 std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
                                       const EnvLookup& env);
+
+// The files one include line names, in the order the terminal reads them: a plain include's (or
+// import's) file, or a globinclude's sorted matches. The lines of one pass over a chain that name
+// the same thing share one list, so that a list named again is known at once.
+using Named = std::shared_ptr<const std::vector<std::string>>;
+
+// The lists the include lines of one pass over a chain name, each worked out once: a pattern is
+// matched once under each directory it is taken under, and a file looked at once, however many
+// lines in however many files name them. Each is taken as the disk holds it when first asked.
+class IncludeLists {
+ public:
+  // A plain include of `path`, already taken under its directory: the file when it is a regular
+  // file, else no file.
+  const Named& file(const std::string& path);
+
+  // A globinclude of `pattern`, already taken under its directory: the file it names when that
+  // is a regular file as written, else its matches (`expand_glob_path`).
+  const Named& glob(const std::string& pattern);
+
+ private:
+  std::map<std::string, Named, std::less<>> files_;
+  std::map<std::string, Named, std::less<>> globs_;
+};
+
+// The files of the lists, one after another.
+std::vector<std::string> files_of(const std::vector<Named>& lists);
+
+// The include lines of a file whose bytes are given, in order, each with the files it names
+// through `lists`; a line that names no file is left out. `path` places relative names.
+using IncludeScanner = std::vector<Named> (*)(std::string_view path, std::string_view bytes,
+                                              const EnvLookup& env, IncludeLists& lists);
 
 // The include reader of a format word; none for any other word.
 std::optional<IncludeReader> include_reader(std::string_view format);
@@ -50,9 +85,13 @@ std::vector<std::string> ghostty_includes_in(std::string_view path, std::string_
 std::vector<std::string> alacritty_imports_in(std::string_view path, std::string_view bytes,
                                               const EnvLookup& env);
 
-// The files that a file whose bytes are given includes directly, as its include reader finds them.
-using IncludeScanner = std::vector<std::string> (*)(std::string_view path, std::string_view bytes,
-                                                    const EnvLookup& env);
+// The same three as scanners, each line's files through the lists of a pass.
+std::vector<Named> kitty_include_lists(std::string_view path, std::string_view bytes,
+                                       const EnvLookup& env, IncludeLists& lists);
+std::vector<Named> ghostty_include_lists(std::string_view path, std::string_view bytes,
+                                         const EnvLookup& env, IncludeLists& lists);
+std::vector<Named> alacritty_import_lists(std::string_view path, std::string_view bytes,
+                                          const EnvLookup& env, IncludeLists& lists);
 
 // The include scanner of a format word; none for any other word.
 std::optional<IncludeScanner> include_scanner(std::string_view format);
@@ -79,6 +118,10 @@ using KeptBytes = std::function<const std::string*(std::string_view path)>;
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const KeptBytes& bytes, const EnvLookup& env);
 
+// The same on the files as they are on disk, each read once.
+std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
+                                      const EnvLookup& env);
+
 // The identity under which a file occurs once in a chain: its canonical path, or its absolute
 // path when it has none.
 std::string chain_identity(std::string_view path);
@@ -99,7 +142,8 @@ using VisitFile = std::function<void(std::string path, std::string bytes)>;
 // directives read down to 64 levels), reading every file once with `read` and handing it with its
 // bytes to `visit` after its directives are taken: each file is held once, by the visitor. A file
 // reached twice (by its canonical path) is visited once; a file that cannot be read is passed
-// over. Without a scanner for the format only the roots are visited.
+// over. Without a scanner for the format only the roots are visited. An include list gone through
+// before is passed over in one step, as in `follow_chain`.
 void walk_chain(std::string_view format, const std::vector<std::string>& roots,
                 const TakeBytes& read, const VisitFile& visit, const EnvLookup& env);
 

@@ -43,7 +43,7 @@ std::vector<std::string> refused_glob_lines(std::optional<std::string_view> conf
   for (const std::string& root : roots) {
     if (skip_system && detect::is_system_path(root)) continue;
     look_at(root);
-    for (const std::string& file : detect::follow_chain(root, &detect::kitty_direct_includes, env))
+    for (const std::string& file : detect::follow_chain(root, &detect::kitty_include_lists, env))
       look_at(file);
   }
   return lines;

@@ -343,6 +343,35 @@ TEST(ConfigurationColours, AChainOfTwentyThousandFilesIsReadToItsEnd) {
   EXPECT_EQ(winning_files("kitty", file, config, texts, chain.env), winners);
 }
 
+// Globinclude fans of thousands of files, named over and over (on every line of kitty.conf, or by
+// every file of the set, itself included) are read to their end as kitty reads them.
+TEST(ConfigurationColours, GlobincludeFansOfTwoThousandFilesAreReadToTheirEnd) {
+  constexpr std::size_t COUNT = 2'000;
+  const struct {
+    const char* label;
+    testing::Fan shape;
+  } cases[] = {
+      {"kitty.conf naming the set on every line", testing::Fan::LINES},
+      {"each file naming the set before its colour", testing::Fan::EACH_GLOB_FIRST},
+      {"each file naming the set after its colour", testing::Fan::EACH_COLOUR_FIRST},
+  };
+  const TakeBytes read = [](std::string_view path) { return backend::read_file(path); };
+  for (const auto& c : cases) {
+    const OnDisk fan(testing::kitty_fan(c.shape, COUNT));
+    const std::size_t winner = testing::fan_winner(c.shape, COUNT);
+    const std::string file = fan.path(testing::fan_name(1));
+    const std::string config = fan.path(std::string("kitty.conf"));
+    const auto texts = read_configuration("kitty", file, config, read, fan.env);
+    ASSERT_EQ(texts.size(), COUNT + 1) << c.label;
+    EXPECT_EQ(effective_colours("kitty", file, config, texts, fan.env),
+              (core::SlotMap{{testing::FAN_SLOT, testing::fan_colour(winner)}}))
+        << c.label;
+    EXPECT_EQ(winning_files("kitty", file, config, texts, fan.env),
+              (SlotFiles{{testing::FAN_SLOT, fan.path(testing::fan_name(winner))}}))
+        << c.label;
+  }
+}
+
 TEST(ReadConfiguration, TheFileThatHoldsTheColoursFirstThenTheChainEachFileOnce) {
   TempDir dir;
   dir.write("kitty.conf", "include a.conf\nbackground #000000\ninclude gone.conf\n");
