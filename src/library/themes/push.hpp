@@ -52,9 +52,9 @@ struct PushOptions {
 struct PushResult {
   // Report lines in the order they arose, without a prefix.
   std::vector<std::string> lines;
-  // (terminal word, file that holds its colours) of each target pushed, in push order: a target is
-  // pushed when a file of its chain was written or already holds the push's colours where the
-  // terminal reads them.
+  // (terminal word, the file found to hold its colours) of each target pushed, in push order: a
+  // target is pushed when a file of its chain was written or already holds the push's colours where
+  // the terminal reads them.
   std::vector<std::pair<std::string, std::string>> pushed;
   // Terminal words whose reload request was made.
   std::vector<std::string> reloaded;
