@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
 #include "support/pty_run.hpp"
 #include "support/pty_screen.hpp"
 #include "support/run_binary.hpp"
@@ -157,6 +162,103 @@ TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
   EXPECT_EQ(r.out, "  current theme: dusk\n");
   EXPECT_NE(r.err.find("/etc/hostname"), std::string::npos) << r.err;
   EXPECT_EQ(file(STATE), "current = \"dusk\"\n");
+}
+
+// A target that writes no file, every colour it has a line for held by a system file the
+// terminal reads later, took nothing: no line claims it, no terminal reloads, and `use` fails. A
+// user file whose winning lines already hold the theme is named as before, beside a system file or
+// not, and a file left as it was whose lines are overridden is never named.
+TEST_F(UseCommand, ATargetThatTookNothingIsNotPushed) {
+  sandbox.fence(path("sys"));
+  sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
+  const std::string mine = "home/my-kitty.conf";
+  const std::string held = "home/held.conf";
+  const std::string dusk_fg = DUSK.at("foreground");
+  const auto sets_both = [&](const std::string& format, const std::string& rel) {
+    return format + ": " + path(rel) +
+           " is a system path and is not written; it still sets background, foreground";
+  };
+  const auto not_carried = [](const std::string& format, std::vector<std::string_view> set) {
+    std::vector<std::string_view> left;
+    for (const std::string_view slot : core::SLOT_NAMES) {
+      if (std::ranges::find(set, slot) == set.end()) left.push_back(slot);
+    }
+    return fmt::format("{}: not carried by this config: {}", format, fmt::join(left, ", "));
+  };
+  const std::string reloaded = "kitty: reloaded (kitty @ load-config)";
+  const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* label;
+    // Written before the run; each keeps its bytes unless `after` gives new ones.
+    Files files;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> err;
+    Files after;
+  } cases[] = {
+      {"a ghostty config-file in a system directory sets both colours after the config",
+       {{GHOSTTY,
+         "config-file = " + path("sys/g.conf") + "\nbackground = #000000\nforeground = #ffffff\n"},
+        {"sys/g.conf", "background = #111111\nforeground = #222222\n"}},
+       {"use", "dusk", "--format", "ghostty", "--no-reload"},
+       1,
+       {sets_both("ghostty", "sys/g.conf"), not_carried("ghostty", {"background", "foreground"})},
+       {}},
+      {"a kitty --config file that only includes a system file",
+       {{mine, "include " + path("sys/k.conf") + "\n"},
+        {"sys/k.conf", "background #111111\nforeground #222222\n"}},
+       {"use", "dusk", "--format", "kitty", "--config", path(mine)},
+       1,
+       {sets_both("kitty", "sys/k.conf"), not_carried("kitty", {"background", "foreground"})},
+       {}},
+      {"the theme already in place",
+       {{GHOSTTY, "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
+       {"use", "dusk", "--format", "ghostty", "--no-reload"},
+       0,
+       {"ghostty: pushed to " + path(GHOSTTY), not_carried("ghostty", {"background", "foreground"}),
+        hint},
+       {}},
+      {"an included file already holds palette-1, a system file the rest",
+       {{mine, "include " + path(held) + "\ninclude " + path("sys/k.conf") + "\n"},
+        {held, "color1 #aa1111\n"},
+        {"sys/k.conf", "background #111111\nforeground #222222\n"}},
+       {"use", "dusk", "--format", "kitty", "--config", path(mine)},
+       0,
+       {"kitty: pushed to " + path(held), sets_both("kitty", "sys/k.conf"),
+        not_carried("kitty", {"background", "foreground", "palette-1"}), reloaded},
+       {}},
+      {"the config takes palette-1, a system file holds the rest",
+       {{GHOSTTY,
+         "config-file = " + path("sys/g.conf") + "\npalette = 1=#111111\nbackground = #000000\n"},
+        {"sys/g.conf", "background = #111111\nforeground = #222222\n"}},
+       {"use", "dusk", "--format", "ghostty", "--no-reload"},
+       0,
+       {"ghostty: pushed to " + path(GHOSTTY), sets_both("ghostty", "sys/g.conf"),
+        not_carried("ghostty", {"background", "foreground", "palette-1"}), hint},
+       {{GHOSTTY,
+         "config-file = " + path("sys/g.conf") + "\npalette = 1=#aa1111\nbackground = #000000\n"}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [rel, text] : c.files)
+      sandbox.dir().write(rel, text);
+    const RunResult r = sandbox.run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.label << "\n" << r.err;
+    EXPECT_EQ(r.out, "  current theme: dusk\n") << c.label;
+    std::string err;
+    for (const std::string& line : c.err)
+      err += "tintra: " + line + "\n";
+    EXPECT_EQ(r.err, err) << c.label;
+    EXPECT_EQ(exists("kitty.args"), std::ranges::find(c.err, reloaded) != c.err.end())
+        << c.label << ": only a pushed terminal is asked to reload";
+    for (const auto& [rel, text] : c.files) {
+      const auto changed = std::ranges::find(c.after, rel, &Files::value_type::first);
+      EXPECT_EQ(file(rel), changed == c.after.end() ? text : changed->second)
+          << c.label << ": " << rel;
+      std::filesystem::remove(sandbox.dir() / rel);
+    }
+    std::filesystem::remove(sandbox.dir() / "kitty.args");
+  }
 }
 
 TEST_F(UseCommand, OnATerminalMissingKeysAreInsertedOnlyAfterYes) {

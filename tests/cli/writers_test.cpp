@@ -129,6 +129,39 @@ TEST_F(Writers, TheFailureFlagFollowsTheLastPush) {
   EXPECT_EQ(records->push_log, Lines{NO_PUSH});
 }
 
+// A push that changes no line, every colour the configuration sets held by a system file read
+// after it, took nothing: the save's push failed and no terminal reloads, unless the missing keys
+// the question offers are inserted, which then take effect.
+TEST_F(Writers, ASaveWhosePushTookNothingHasAFailedPush) {
+  const SystemDir system;
+  const std::string shared = system.path() + "/colours.conf";
+  home.write(shared, "background #000000\n");
+  const std::string text = "background #111111\ninclude " + shared + "\n";
+  struct Case {
+    std::string answer;
+    WriteOutcome outcome;
+    Lines reloads;
+  } cases[] = {
+      {"n", {"saved dusk - push failed", {}}, {}},
+      {"y", {"saved dusk \u2192 kitty", {}}, {"kitty"}},
+  };
+  for (const Case& c : cases) {
+    home.write(home.kitty(), text);
+    fx->reloads.clear();
+    fx->answers = {c.answer};
+    auto writer = save({});
+    EXPECT_EQ(on_dusk(writer), c.outcome) << c.answer;
+    EXPECT_EQ(records->failed, c.reloads.empty()) << c.answer;
+    EXPECT_EQ(fx->reloads, c.reloads) << c.answer;
+    ASSERT_FALSE(records->push_log.empty()) << c.answer;
+    EXPECT_EQ(records->push_log.front(),
+              "kitty: " + shared + " is a system path and is not written; it still sets background")
+        << c.answer;
+    EXPECT_EQ(home.read(home.kitty()) == text, c.reloads.empty()) << c.answer;
+    EXPECT_EQ(home.read(shared), "background #000000\n") << c.answer;
+  }
+}
+
 TEST_F(Writers, AThemeFileThatCannotBeWrittenLeavesTheRecords) {
   records->push_log = {"earlier"};
   records->failed = true;

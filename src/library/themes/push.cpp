@@ -117,7 +117,18 @@ struct ChainFile {
   bool envinclude = false;
   // A kitty file with a globinclude line that kitty refuses (an absolute pattern): not followed.
   bool refused_glob = false;
+  // A writable file whose line the terminal reads last for some slot already holds the push's
+  // colour there: left as it is, it still carries the theme.
+  bool holds_push = false;
 };
+
+// The normalised colour a map gives a slot, or nothing when it holds none there.
+std::optional<std::string> colour_of(const core::SlotMap& map, std::string_view slot) {
+  const auto found = map.find(slot);
+  return found != map.end() && core::is_colour_text(found->second)
+             ? std::optional(core::normalize_colour_text(found->second))
+             : std::nullopt;
+}
 
 // The slot colours a text sets; keys that are no slot names are dropped.
 core::SlotMap slot_colours(const tintra::format::Format& record, std::string_view bytes) {
@@ -191,6 +202,9 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
     one.envinclude = format == "kitty" && detect::kitty_has_envinclude(text.bytes);
     one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(text.bytes, env);
     const core::SlotMap won = won_by(winners, text.path, colours);
+    one.holds_push = one.writable && std::ranges::any_of(won, [&](const auto& entry) {
+                       return colour_of(one.colours, entry.first) == entry.second;
+                     });
     std::string rewritten = won.empty() ? std::string() : record.write_some(text.bytes, won);
     one.changed = !won.empty() && rewritten != text.bytes;
     one.text = one.changed ? std::move(rewritten) : std::move(text.bytes);
@@ -296,7 +310,7 @@ class Push {
   void edit_in_place(detect::FileCache& files, const std::string& format, const std::string& file,
                      const std::optional<std::string>& config,
                      const std::vector<std::string>& main_names);
-  void missing_keys(const std::string& format, ChainFile& own,
+  bool missing_keys(const std::string& format, ChainFile& own,
                     const std::vector<std::string>& missing);
   void fail(std::string line) {
     result_.lines.push_back(std::move(line));
@@ -315,6 +329,8 @@ class Push {
   std::optional<bool> answer_;
   // What auto mode says after its failure when no target took the push.
   std::vector<std::string> refused_;
+  // A target came as far as its files and took nothing: no file written, none holding the theme.
+  bool unpushed_ = false;
 };
 
 void Push::target(const std::optional<std::string>& entry) {
@@ -426,27 +442,32 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
     return fail(
         fmt::format("{}: {} is a theme that ghostty ships and is not written", format, own.path));
   }
-  // A push that changes no line at all still names the file that holds the colours, once.
+  // Each file written is named. A push that changes no line at all still names the file that
+  // already holds the colours, once; a file left as it was whose lines a later (system) file
+  // overrides carries none of them, and a target with no file named took nothing.
   const bool changes =
       std::ranges::any_of(files, [](const ChainFile& one) { return one.changed && one.writable; });
+  bool pushed = false;
+  const auto name = [&](const ChainFile& one, const Written& written) {
+    if (!written && (changes || pushed || !one.holds_push)) return;
+    pushed = true;
+    result_.lines.push_back(fmt::format("{}: pushed to {}", format, one.path));
+    if (auto line = owner_line(format, one.path, written))
+      result_.lines.push_back(std::move(*line));
+  };
   const auto written = write_changed(ops_, own, true);
   if (!written) {
     return fail(fmt::format("{}: {}", format, backend::write_failure(file, written.error())));
   }
-  result_.pushed.emplace_back(format, file);
-  if (*written || !changes) result_.lines.push_back(fmt::format("{}: pushed to {}", format, file));
-  if (auto line = owner_line(format, file, *written)) result_.lines.push_back(std::move(*line));
+  name(own, *written);
   // Every other file that holds a line the terminal reads last takes the push too, wherever it
   // stands.
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
     if (auto note = system_note(format, *one, env_)) result_.lines.push_back(std::move(*note));
     if (auto other = write_changed(ops_, *one, false); !other) {
       fail(fmt::format("{}: {}", format, backend::write_failure(one->path, other.error())));
-    } else if (*other) {
-      result_.lines.push_back(fmt::format("{}: pushed to {}", format, one->path));
-      if (auto line = owner_line(format, one->path, *other)) {
-        result_.lines.push_back(std::move(*line));
-      }
+    } else {
+      name(*one, *other);
     }
   }
   const auto from_env = std::ranges::find_if(files, &ChainFile::envinclude);
@@ -457,12 +478,19 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
   if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
-  missing_keys(format, own, missing);
+  // Keys inserted take effect too.
+  if (missing_keys(format, own, missing)) pushed = true;
+  if (pushed) {
+    result_.pushed.emplace_back(format, file);
+  } else {
+    unpushed_ = true;
+  }
 }
 
-void Push::missing_keys(const std::string& format, ChainFile& own,
+// Returns whether any key was inserted.
+bool Push::missing_keys(const std::string& format, ChainFile& own,
                         const std::vector<std::string>& missing) {
-  if (missing.empty()) return;
+  if (missing.empty()) return false;
   // The question names only what the insertion is going to write; a slot the format has no
   // line for is never offered.
   auto [completed, insertable] = own.writable ? with_missing(format, own.text, missing, slots_)
@@ -492,13 +520,19 @@ void Push::missing_keys(const std::string& format, ChainFile& own,
     result_.lines.push_back(
         fmt::format("{}: not carried by this config: {}", format, fmt::join(left, ", ")));
   }
+  return !inserted.empty();
 }
 
 void Push::finish(const Reload& reload) {
-  if (auto_mode_ && result_.pushed.empty() && !result_.failed) {
-    fail(fmt::format("found no terminal config with colours; pass --format with one of {}",
-                     format_list()));
-    std::ranges::move(refused_, std::back_inserter(result_.lines));
+  if (result_.pushed.empty() && !result_.failed) {
+    // Each target tried has already said what holds its colours; the push as a whole took nothing.
+    if (unpushed_) {
+      result_.failed = true;
+    } else if (auto_mode_) {
+      fail(fmt::format("found no terminal config with colours; pass --format with one of {}",
+                       format_list()));
+      std::ranges::move(refused_, std::back_inserter(result_.lines));
+    }
   }
   if (!options_.reload) return;
   // Only after every file is written, so that no terminal reads a half-pushed theme.
@@ -593,12 +627,6 @@ std::expected<ChainEdit, std::string> edit_chain(
   const core::SlotMap shown = detect::effective_colours(format, file, config, files, env);
   // Each changed colour goes into the one file whose line for it the terminal reads last.
   const detect::SlotFiles winners = detect::winning_files(format, file, config, files, env);
-  const auto colour_of = [](const core::SlotMap& map, std::string_view slot) {
-    const auto found = map.find(slot);
-    return found != map.end() && core::is_colour_text(found->second)
-               ? std::optional(core::normalize_colour_text(found->second))
-               : std::nullopt;
-  };
   core::SlotMap changed;
   ChainEdit edit;
   for (const std::string_view slot : core::SLOT_NAMES) {

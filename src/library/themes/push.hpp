@@ -52,14 +52,16 @@ struct PushOptions {
 struct PushResult {
   // Report lines in the order they arose, without a prefix.
   std::vector<std::string> lines;
-  // (terminal word, file written), in push order.
+  // (terminal word, the file found to hold its colours) of each target pushed, in push order: a
+  // target is pushed when a file of its chain was written or already holds the push's colours where
+  // the terminal reads them.
   std::vector<std::pair<std::string, std::string>> pushed;
   // Terminal words whose reload request was made.
   std::vector<std::string> reloaded;
   // Ghostty's main configuration and the colour keys it still holds inline (byte order), when an
   // exported theme file is overridden by them.
   std::optional<std::pair<std::string, std::vector<std::string>>> shadowed;
-  // Any target failed.
+  // Any target failed, or targets were tried and none was pushed.
   bool failed = false;
 };
 
@@ -180,7 +182,10 @@ std::expected<PushResult, std::string> push_with(const PushOps& ops, const core:
 // asks each written terminal to reload through the reloader and the process table below
 // `proc_root`. A failed target is reported and the next one still runs; only an unusable target
 // list is a message, and then nothing is written. A target whose chain holds a file too large to
-// read fails with "{format}: {path}: file too large", none of its files written.
+// read fails with "{format}: {path}: file too large", none of its files written. A target that
+// writes no file and has none already holding the colours (a system file sets them last) is not
+// pushed: no line names it so and it is not reloaded; when no target tried is pushed, the push
+// has failed.
 template <format::FormatStub B, ReloadBackend R>
 std::expected<PushResult, std::string> push_confirm(const core::SlotMap& colours,
                                                     const PushOptions& options, const R& reloader,
