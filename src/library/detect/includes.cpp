@@ -317,17 +317,6 @@ const Named& IncludeLists::glob(const std::string& pattern) {
   return at->second;
 }
 
-std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
-                                      const EnvLookup& env) {
-  // A reader's files come one by one, each a list of its own.
-  return chain_from(root, [&](const std::string& path) {
-    std::vector<Named> lists;
-    for (std::string& include : reader(path, env))
-      lists.push_back(std::make_shared<const std::vector<std::string>>(1, std::move(include)));
-    return lists;
-  });
-}
-
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const KeptBytes& bytes, const EnvLookup& env) {
   IncludeLists lists;
@@ -339,18 +328,17 @@ std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scan
 
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const EnvLookup& env) {
-  IncludeLists lists;
-  return chain_from(root, [&](const std::string& path) {
-    const auto bytes = backend::read_file(path);
-    return bytes ? scanner(path, *bytes, env, lists) : std::vector<Named>{};
-  });
-}
-
-std::optional<IncludeReader> include_reader(std::string_view format) {
-  if (format == "kitty") return &kitty_direct_includes;
-  if (format == "ghostty") return &ghostty_direct_includes;
-  if (format == "alacritty") return &alacritty_direct_imports;
-  return std::nullopt;
+  // Only the file being scanned is held: the lists it names do not point into its bytes.
+  std::string held;
+  return follow_chain(
+      root, scanner,
+      [&](std::string_view path) -> const std::string* {
+        auto bytes = backend::read_file(path);
+        if (!bytes) return nullptr;
+        held = std::move(*bytes);
+        return &held;
+      },
+      env);
 }
 
 // The readers keep a directive's path as the bytes the user wrote: a file name that is not UTF-8

@@ -23,13 +23,6 @@ namespace tintra::library::detect {
 // The files one file includes directly, in directive order; each an existing regular file.
 using IncludeReader = std::vector<std::string> (*)(std::string_view path, const EnvLookup& env);
 
-// Every file reachable from the root, depth-first in directive order, the root excluded, each
-// file once by its canonical path; directives are read down to 64 levels below the root. An
-// include list gone through before (one pattern on many lines, or in many files) is passed over
-// in one step.
-std::vector<std::string> follow_chain(std::string_view root, IncludeReader reader,
-                                      const EnvLookup& env);
-
 // The files one include line names, in the order the terminal reads them: a plain include's (or
 // import's) file, or a globinclude's sorted matches. The lines of one pass over a chain that name
 // the same thing share one list, so that a list named again is known at once.
@@ -60,9 +53,6 @@ std::vector<std::string> files_of(const std::vector<Named>& lists);
 // through `lists`; a line that names no file is left out. `path` places relative names.
 using IncludeScanner = std::vector<Named> (*)(std::string_view path, std::string_view bytes,
                                               const EnvLookup& env, IncludeLists& lists);
-
-// The include reader of a format word; none for any other word.
-std::optional<IncludeReader> include_reader(std::string_view format);
 
 // kitty's include and globinclude lines, read as kitty reads them: "~" and then $NAME and ${NAME}
 // expanded in the path, a relative path taken under the including file's directory, and a
@@ -113,8 +103,11 @@ using TakeBytes = std::function<std::expected<std::string, format::FsError>(std:
 // The bytes of a file that someone else keeps, or nullptr when it cannot be read.
 using KeptBytes = std::function<const std::string*(std::string_view path)>;
 
-// `follow_chain` on bytes already read: each file's directives are found by the scanner in the
-// bytes `bytes` gives, so that no file is read here.
+// Every file reachable from the root, depth-first in directive order, the root excluded, each
+// file once by its canonical path; directives are read down to 64 levels below the root. An
+// include list gone through before (one pattern on many lines, or in many files) is passed over
+// in one step. Each file's directives are found by the scanner in the bytes `bytes` gives, so
+// that no file is read here.
 std::vector<std::string> follow_chain(std::string_view root, IncludeScanner scanner,
                                       const KeptBytes& bytes, const EnvLookup& env);
 

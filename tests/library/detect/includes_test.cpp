@@ -36,7 +36,7 @@ TEST(FollowChain, DepthFirstEachFileOnceRootNeverListed) {
             "include b.conf\ninclude ../" + dir.path().filename().string() + "/kitty.conf\n");
   dir.write("b.conf", "include a.conf\ninclude c.conf\n");
   dir.write("c.conf", "background #000000\n");
-  const Paths chain = follow_chain((dir / "kitty.conf").string(), &kitty_direct_includes, NO_HOME);
+  const Paths chain = follow_chain((dir / "kitty.conf").string(), &kitty_include_lists, NO_HOME);
   EXPECT_EQ(relative(dir, chain), (Paths{"a.conf", "b.conf", "c.conf"}));
 }
 
@@ -45,17 +45,17 @@ TEST(FollowChain, ReadsDirectivesDownToSixtyFourLevels) {
   for (int i = 0; i < 70; ++i)
     dir.write("f" + std::to_string(i), "config-file = f" + std::to_string(i + 1) + "\n");
   dir.write("f70", "");
-  const Paths chain = follow_chain((dir / "f0").string(), &ghostty_direct_includes, NO_HOME);
+  const Paths chain = follow_chain((dir / "f0").string(), &ghostty_include_lists, NO_HOME);
   ASSERT_EQ(chain.size(), 65u);
   EXPECT_EQ(relative(dir, {chain.back()}), Paths{"f65"});
 }
 
 TEST(FollowChain, UnreadableRootHasNoChain) {
   TempDir dir;
-  EXPECT_TRUE(follow_chain((dir / "missing").string(), &kitty_direct_includes, NO_HOME).empty());
-  ASSERT_TRUE(include_reader("kitty").has_value());
-  EXPECT_FALSE(include_reader("Kitty").has_value());
-  EXPECT_FALSE(include_reader("wezterm").has_value());
+  EXPECT_TRUE(follow_chain((dir / "missing").string(), &kitty_include_lists, NO_HOME).empty());
+  ASSERT_TRUE(include_scanner("kitty").has_value());
+  EXPECT_FALSE(include_scanner("Kitty").has_value());
+  EXPECT_FALSE(include_scanner("wezterm").has_value());
 }
 
 TEST(KittyIncludes, LineForms) {
@@ -218,7 +218,7 @@ TEST(KittyIncludes, RelativeToTheIncludingFile) {
   dir.write("conf/sub/a.conf", "include b.conf\n");
   dir.write("conf/sub/b.conf", "");
   const Paths chain =
-      follow_chain((dir / "conf/kitty.conf").string(), &kitty_direct_includes, NO_HOME);
+      follow_chain((dir / "conf/kitty.conf").string(), &kitty_include_lists, NO_HOME);
   EXPECT_EQ(relative(dir, chain), (Paths{"conf/sub/a.conf", "conf/sub/b.conf"}));
 }
 
