@@ -168,7 +168,7 @@ TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
 // terminal reads later, took nothing: no line claims it, no terminal reloads, and `use` fails. A
 // user file whose winning lines already hold the theme is named as before, beside a system file or
 // not, and a file left as it was whose lines are overridden is never named.
-TEST_F(UseCommand, ATargetThatTookNothingIsNotPushed) {
+TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
   sandbox.fence(path("sys"));
   sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
   const std::string mine = "home/my-kitty.conf";
@@ -185,8 +185,17 @@ TEST_F(UseCommand, ATargetThatTookNothingIsNotPushed) {
     }
     return fmt::format("{}: not carried by this config: {}", format, fmt::join(left, ", "));
   };
+  const auto sets = [&](const std::string& format, const std::string& rel, const char* slots) {
+    return format + ": " + path(rel) + " is a system path and is not written; it still sets " +
+           slots;
+  };
+  const auto shows = [&](const std::string& format, const std::string& rel) {
+    return format + ": " + path(rel) + " already shows the theme's colours - nothing written";
+  };
   const std::string reloaded = "kitty: reloaded (kitty @ load-config)";
   const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
+  const std::string nothing =
+      "nothing pushed: no configuration tried could take the theme's colours";
   using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* label;
@@ -203,14 +212,16 @@ TEST_F(UseCommand, ATargetThatTookNothingIsNotPushed) {
         {"sys/g.conf", "background = #111111\nforeground = #222222\n"}},
        {"use", "dusk", "--format", "ghostty", "--no-reload"},
        1,
-       {sets_both("ghostty", "sys/g.conf"), not_carried("ghostty", {"background", "foreground"})},
+       {sets_both("ghostty", "sys/g.conf"), not_carried("ghostty", {"background", "foreground"}),
+        nothing},
        {}},
       {"a kitty --config file that only includes a system file",
        {{mine, "include " + path("sys/k.conf") + "\n"},
         {"sys/k.conf", "background #111111\nforeground #222222\n"}},
        {"use", "dusk", "--format", "kitty", "--config", path(mine)},
        1,
-       {sets_both("kitty", "sys/k.conf"), not_carried("kitty", {"background", "foreground"})},
+       {sets_both("kitty", "sys/k.conf"), not_carried("kitty", {"background", "foreground"}),
+        nothing},
        {}},
       {"the theme already in place",
        {{GHOSTTY, "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
@@ -238,6 +249,48 @@ TEST_F(UseCommand, ATargetThatTookNothingIsNotPushed) {
         not_carried("ghostty", {"background", "foreground", "palette-1"}), hint},
        {{GHOSTTY,
          "config-file = " + path("sys/g.conf") + "\npalette = 1=#aa1111\nbackground = #000000\n"}}},
+      {"a system file's note names only what it still sets last",
+       {{mine, "include " + path("sys/k.conf") + "\nbackground #000000\nforeground #ffffff\n"},
+        {"sys/k.conf", "background #111111\nforeground #222222\ncolor1 #333333\n"}},
+       {"use", "dusk", "--format", "kitty", "--config", path(mine)},
+       0,
+       {"kitty: pushed to " + path(mine), sets("kitty", "sys/k.conf", "palette-1"),
+        not_carried("kitty", {"background", "foreground", "palette-1"}), reloaded},
+       {{mine,
+         "include " + path("sys/k.conf") + "\nbackground #0c0c10\nforeground " + dusk_fg + "\n"}}},
+      {"an alacritty config sets the colours of the system file it imports",
+       {{ALACRITTY, "[general]\nimport = [\"" + path("sys/a.toml") +
+                        "\"]\n\n[colors.primary]\nbackground = \"#000000\"\n"},
+        {"sys/a.toml", "[colors.primary]\nbackground = \"#111111\"\nforeground = \"#222222\"\n"}},
+       {"use", "dusk", "--format", "alacritty", "--no-reload"},
+       0,
+       {"alacritty: pushed to " + path(ALACRITTY), sets("alacritty", "sys/a.toml", "foreground"),
+        not_carried("alacritty", {"background", "foreground"})},
+       {{ALACRITTY, "[general]\nimport = [\"" + path("sys/a.toml") +
+                        "\"]\n\n[colors.primary]\nbackground = \"#0c0c10\"\n"}}},
+      {"a ghostty config-file in a system directory already holds the theme",
+       {{GHOSTTY,
+         "config-file = " + path("sys/g.conf") + "\nbackground = #000000\nforeground = #ffffff\n"},
+        {"sys/g.conf", "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
+       {"use", "dusk", "--format", "ghostty", "--no-reload"},
+       0,
+       {shows("ghostty", GHOSTTY), not_carried("ghostty", {"background", "foreground"}), hint},
+       {}},
+      {"a kitty --config file that only includes a system file holding the theme",
+       {{mine, "include " + path("sys/k.conf") + "\n"},
+        {"sys/k.conf", "background #0C0C10\nforeground " + dusk_fg + "\n"}},
+       {"use", "dusk", "--format", "kitty", "--config", path(mine)},
+       0,
+       {shows("kitty", mine), not_carried("kitty", {"background", "foreground"}), reloaded},
+       {}},
+      {"a system file that holds one colour of the theme and not the other",
+       {{mine, "include " + path("sys/k.conf") + "\n"},
+        {"sys/k.conf", "background #0c0c10\nforeground #222222\n"}},
+       {"use", "dusk", "--format", "kitty", "--config", path(mine)},
+       1,
+       {sets("kitty", "sys/k.conf", "foreground"),
+        not_carried("kitty", {"background", "foreground"}), nothing},
+       {}},
   };
   for (const Case& c : cases) {
     for (const auto& [rel, text] : c.files)

@@ -162,6 +162,25 @@ TEST_F(Writers, ASaveWhosePushTookNothingHasAFailedPush) {
   }
 }
 
+// A system file whose lines already hold the theme's colours shows them: the save's push took
+// effect though it wrote nothing, and says so.
+TEST_F(Writers, ASaveWhoseColoursASystemFileAlreadyShowsIsPushed) {
+  const SystemDir system;
+  const std::string shared = system.path() + "/colours.conf";
+  home.write(shared, "background " + dusk().at("background") + "\n");
+  const std::string text = "background #111111\ninclude " + shared + "\n";
+  home.write(home.kitty(), text);
+  fx->answers = {"n"};
+  auto writer = save({});
+  EXPECT_EQ(on_dusk(writer), (WriteOutcome{"saved dusk \u2192 kitty", {}}));
+  EXPECT_FALSE(records->failed);
+  EXPECT_EQ(fx->reloads, Lines{"kitty"});
+  ASSERT_FALSE(records->push_log.empty());
+  EXPECT_EQ(records->push_log.front(),
+            "kitty: " + home.kitty() + " already shows the theme's colours - nothing written");
+  EXPECT_EQ(home.read(home.kitty()), text);
+}
+
 TEST_F(Writers, AThemeFileThatCannotBeWrittenLeavesTheRecords) {
   records->push_log = {"earlier"};
   records->failed = true;

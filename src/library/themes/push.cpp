@@ -175,6 +175,8 @@ core::SlotMap won_by(const detect::SlotFiles& winners, const std::string& path,
 // held once, rewritten or not. The file that holds the colours comes first when it can be read.
 struct Chain {
   std::vector<ChainFile> files;
+  // For each slot the chain sets, the file whose line the terminal reads last.
+  detect::SlotFiles winners;
   // The first file of the chain too large to read, as `taking` notes it.
   std::optional<std::string> too_large;
 };
@@ -186,7 +188,8 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
   Chain chain;
   std::vector<detect::ChainText> texts =
       detect::read_configuration(format, file, config, taking(files_read, chain.too_large), env);
-  const detect::SlotFiles winners = detect::winning_files(format, file, config, texts, env);
+  chain.winners = detect::winning_files(format, file, config, texts, env);
+  const detect::SlotFiles& winners = chain.winners;
   std::vector<ChainFile>& files = chain.files;
   for (detect::ChainText& text : texts) {
     ChainFile one;
@@ -239,15 +242,42 @@ std::string unwritten_note(const std::string& format, const std::string& path,
                      fmt::join(slots, ", "));
 }
 
-// The lines of a system file that keep colours the push cannot write.
-std::optional<std::string> system_note(const std::string& format, const ChainFile& one,
-                                       const EnvLookup& env) {
-  if (one.writable || one.colours.empty()) return std::nullopt;
+// The slots of `wanted` whose line the terminal reads last stands in `path` (`winners`) and holds
+// another colour there (`held`, the colours read), in slot order: what a file that is not written
+// still sets against the theme. A line a later file overrides sets nothing, and a last line that
+// already holds the wanted colour shows it, whichever file it stands in. A push and a direct save
+// name a file they cannot write by this one answer.
+std::vector<std::string_view> still_sets(const detect::SlotFiles& winners, const std::string& path,
+                                         const core::SlotMap& held, const core::SlotMap& wanted) {
   std::vector<std::string_view> slots;
   for (const std::string_view slot : core::SLOT_NAMES) {
-    if (one.colours.contains(slot)) slots.push_back(slot);
+    const auto winner = winners.find(slot);
+    if (winner == winners.end() || winner->second != path) continue;
+    const auto colour = colour_of(wanted, slot);
+    if (colour && colour_of(held, slot) != colour) slots.push_back(slot);
   }
+  return slots;
+}
+
+// The note on a file of the chain the push does not write, when it still sets colours of its own.
+std::optional<std::string> system_note(const std::string& format, const ChainFile& one,
+                                       const Chain& chain, const core::SlotMap& colours,
+                                       const EnvLookup& env) {
+  if (one.writable) return std::nullopt;
+  const auto slots = still_sets(chain.winners, one.path, one.colours, colours);
+  if (slots.empty()) return std::nullopt;
   return unwritten_note(format, one.path, slots, env);
+}
+
+// Whether every colour the chain sets already shows `colours`: each slot's last line holds the
+// colour the push gives it, in whatever file it stands.
+bool shows_already(const Chain& chain, const core::SlotMap& colours) {
+  return !chain.winners.empty() && std::ranges::all_of(chain.winners, [&](const auto& entry) {
+    const auto& [slot, path] = entry;
+    const auto holder = std::ranges::find(chain.files, path, &ChainFile::path);
+    return holder != chain.files.end() &&
+           colour_of(holder->colours, slot) == colour_of(colours, slot);
+  });
 }
 
 // What writing one file of a chain did: nothing (unchanged, or not to be written), or the file
@@ -463,12 +493,21 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   // Every other file that holds a line the terminal reads last takes the push too, wherever it
   // stands.
   for (auto one = files.begin() + 1; one != files.end(); ++one) {
-    if (auto note = system_note(format, *one, env_)) result_.lines.push_back(std::move(*note));
+    if (auto note = system_note(format, *one, chain, colours_, env_)) {
+      result_.lines.push_back(std::move(*note));
+    }
     if (auto other = write_changed(ops_, *one, false); !other) {
       fail(fmt::format("{}: {}", format, backend::write_failure(one->path, other.error())));
     } else {
       name(*one, *other);
     }
+  }
+  // Nothing needed writing and no file the push may write holds the theme, yet every colour's last
+  // line already shows it (in a system file, say): the theme is in place, and that is no failure.
+  if (!pushed && !changes && shows_already(chain, colours_)) {
+    pushed = true;
+    result_.lines.push_back(
+        fmt::format("{}: {} already shows the theme's colours - nothing written", format, file));
   }
   const auto from_env = std::ranges::find_if(files, &ChainFile::envinclude);
   if (from_env != files.end()) {
@@ -528,6 +567,8 @@ void Push::finish(const Reload& reload) {
     // Each target tried has already said what holds its colours; the push as a whole took nothing.
     if (unpushed_) {
       result_.failed = true;
+      result_.lines.emplace_back(
+          "nothing pushed: no configuration tried could take the theme's colours");
     } else if (auto_mode_) {
       fail(fmt::format("found no terminal config with colours; pass --format with one of {}",
                        format_list()));
@@ -660,18 +701,15 @@ std::expected<ChainEdit, std::string> edit_chain(
   // stops nothing. A colour whose last line stands in a file that is not written would take
   // effect nowhere: it is named, not claimed written, and so is the file, for the colours the
   // session changed that it sets last.
-  std::map<std::string, std::vector<std::string_view>, std::less<>> held_by;
-  for (const std::string_view slot : core::SLOT_NAMES) {
-    const auto winner = winners.find(slot);
-    if (!changed.contains(slot) || winner == winners.end() || chain_writable(winner->second, env))
-      continue;
-    edit.held.emplace_back(slot);
-    held_by[winner->second].push_back(slot);
-    changed.erase(changed.find(slot));
-  }
   for (const detect::ChainText& one : files) {
-    if (const auto held = held_by.find(one.path); held != held_by.end()) {
-      edit.held_files.push_back({one.path, unwritten_note(format, one.path, held->second, env)});
+    if (!chain_writable(one.path, env)) {
+      // The colours shown are those of each slot's last line: in this file, its own.
+      const auto slots = still_sets(winners, one.path, shown, changed);
+      const bool named =
+          std::ranges::find(edit.held_files, one.path, &HeldFile::path) != edit.held_files.end();
+      if (slots.empty() || named) continue;
+      edit.held.insert(edit.held.end(), slots.begin(), slots.end());
+      edit.held_files.push_back({one.path, unwritten_note(format, one.path, slots, env)});
       continue;
     }
     const core::SlotMap won = won_by(winners, one.path, changed);
@@ -680,6 +718,7 @@ std::expected<ChainEdit, std::string> edit_chain(
     if (text == one.bytes) continue;
     planned.emplace_back(&one, std::move(text));
   }
+  std::ranges::sort(edit.held, {}, [](const std::string& slot) { return core::index_of(slot); });
   // A configuration without any colour line (one just created for a seeded session) would be
   // "saved" untouched; it gets a line for every slot instead.
   if (shown.empty() && chain_writable(files.front().path, env)) {
