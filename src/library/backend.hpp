@@ -226,6 +226,13 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 // the bits of `from`, which grant no read it lacked there.
 std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
 
+// Gives `to`, an existing regular file that is a copy of `from` (a backup), the access a copy of
+// `from` takes now, as `copy_file` gives it: a copy whose source was made private, or lost an ACL
+// entry, since the copy was taken never stays more open than its source stands. `to` is reached
+// through its directory opened and fenced as `atomic_replace` opens it; a link at its name is not
+// followed, and anything but a regular file there is `NOT_REGULAR`.
+std::expected<void, format::FsError> copy_access(std::string_view from, std::string_view to);
+
 // Appends the bytes to the file at `path`, made with mode 0666 less the umask where nothing
 // stands. A link at the name is followed to where it leads ("/dev/stderr" to the terminal), each
 // step's directory opened and fenced as `atomic_replace` opens it: one in "/etc" or below is

@@ -425,6 +425,68 @@ TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
   EXPECT_NE(kitty.find("background " + every_slot("a1").at("background")), std::string::npos);
 }
 
+// On an rclone mount a file's change time is its modification time, and a file keeps its inode
+// number when another is renamed over it: an edit of the same size made while a push writes, its
+// modification time put back (`cp -p`, a sync tool), leaves the file's status as the push read it.
+// The edit is kept all the same, and the push says so.
+TEST_F(Safety, AnEditOnAnRcloneMountThatPutsTheTimesBackIsKept) {
+  const TempDir store, cache, at;
+  const RcloneMount mount(store.path(), at.path(), cache.path());
+  if (!mount.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
+  const fs::path home = at.path() / "home";
+  sandbox.set_env("HOME", home.string());
+  sandbox.set_env("XDG_CONFIG_HOME", (home / ".config").string());
+  fs::create_directories(home / ".config/tintra/themes");
+  fs::create_directories(home / ".config/kitty");
+  std::ofstream(home / ".config/tintra/themes/dusk.toml")
+      << theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1"));
+  const std::string text = "font_size 12\n" + large_kitty(0);
+  std::ofstream(home / ".config/kitty/kitty.conf") << text;
+  sandbox.edit_keeping_times_before_rename("font_size 13");
+
+  const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+
+  const std::string kitty = (home / ".config/kitty/kitty.conf").string();
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(kitty + " changed while pushing - not written"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("pushed to"), std::string::npos) << r.err;
+  std::string after;
+  std::getline(std::ifstream(kitty), after, '\0');
+  EXPECT_EQ(after, "font_size 13\n" + large_kitty(0));
+}
+
+// tintra's own files keep a change of their access made while they are written: a theme replaced
+// by an import, the state file and an exported Ghostty theme, each made private at the rename,
+// stay private and hold what tintra wrote.
+TEST_F(Safety, TintrasOwnFilesMadePrivateWhileWrittenStayPrivate) {
+  const std::string exported = "home/.config/ghostty/themes/dusk";
+  sandbox.dir().write("source.conf", "background #123456\n");
+  sandbox.dir().write(THEMES + "aa.toml", "");
+  sandbox.dir().write(STATE, "");
+  sandbox.dir().write(exported, "background = #000000\n");
+  sandbox.dir().write(GHOSTTY, "theme = dusk\n");
+  for (const std::string& rel : {THEMES + "aa.toml", STATE, exported})
+    fs::permissions(sandbox.dir() / rel, fs::perms(0644));
+  sandbox.chmod_before_rename(0600);
+  const struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string holds;
+  } cases[] = {
+      {{"import", "aa", "--config", path("source.conf"), "--force"}, THEMES + "aa.toml", "#123456"},
+      {{"use", "dawn", "--no-push"}, STATE, "dawn"},
+      {{"use", "dusk", "--to", "ghostty", "--no-reload"},
+       exported,
+       every_slot("a1").at("background")},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = sandbox.run(c.args);
+    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    EXPECT_NE(file(c.file).find(c.holds), std::string::npos) << c.file << ": " << file(c.file);
+    EXPECT_EQ(fs::status(sandbox.dir() / c.file).permissions(), fs::perms(0600)) << c.file;
+  }
+}
+
 // A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
 // with its process id; the next container's tintra is pid 1 again, and its push is not stopped by
 // that leftover.

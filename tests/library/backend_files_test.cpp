@@ -157,6 +157,24 @@ TEST(SafeRead, EveryReadIsBounded) {
   EXPECT_EQ(check_fails("/proc/self/stat"), std::nullopt) << "a short /proc file is read";
 }
 
+// A path that ends in a slash or in "." names a directory: a regular file there is refused as
+// the system refuses it, a directory as no regular file, whatever way the read opens the file.
+TEST(SafeRead, APathThatNamesADirectoryIsNoRegularFile) {
+  TempDir dir;
+  const std::string file = dir.write("kitty.conf", "color0 #000000\n").string();
+  fs::create_directories(dir / "sub");
+  for (const std::string suffix : {"/", "/.", "//", "/./"}) {
+    const auto read = read_file_id(file + suffix);
+    ASSERT_FALSE(read.has_value()) << suffix;
+    EXPECT_EQ(read_failure(file + suffix, read.error()), file + suffix + ": Not a directory")
+        << suffix;
+    const auto sub = read_file_id((dir / "sub").string() + suffix);
+    ASSERT_FALSE(sub.has_value()) << suffix;
+    EXPECT_EQ(sub.error().kind, NOT_REGULAR) << suffix;
+  }
+  EXPECT_TRUE(read_file_id(file).has_value());
+}
+
 TEST(SafeRead, NamesTheRealCause) {
   if (::geteuid() == 0 && ::access("/", W_OK) == 0) {
     // Root reads a file of mode 000 all the same; only the message form is checked here.
@@ -729,6 +747,75 @@ TEST(RewriteFile, AChangeOfItsAccessMadeWhileItIsWrittenIsNeverUndone) {
       }
       EXPECT_EQ(ended, changed_to) << r.label;
       EXPECT_EQ(r.entries, std::vector<std::string>{"kitty.conf"}) << r.label;
+    }
+  }
+}
+
+// rclone reports a file's modification time as its change time and keeps its inode number, so an
+// edit of the same size whose modification time is put back (`cp -p`, `touch -d`, a sync tool)
+// leaves the file's status as it was read. Such an edit is left as it stands all the same: the
+// last look before the rename reads the bytes.
+TEST(RewriteFile, AnEditItsStatusDoesNotShowIsLeftAsItStands) {
+  TempDir dir;
+  const auto config = dir.write("kitty.conf", "font_size 12\ncolor0 #000000\n");
+  const auto read = read_file_id(config.string());
+  ASSERT_TRUE(read.has_value());
+  std::fstream(config, std::ios::in | std::ios::out) << "font_size 13";
+  // The status as such a file system shows it now, with the bytes as read.
+  struct stat st {};
+  ASSERT_EQ(::stat(config.c_str(), &st), 0);
+  FileId shown = read->id;
+  shown.ctime_sec = st.st_ctim.tv_sec;
+  shown.ctime_nsec = st.st_ctim.tv_nsec;
+
+  const auto written = rewrite_same_file(config.string(), "font_size 12\ncolor0 #ffffff\n", shown);
+
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().kind, CHANGED);
+  EXPECT_EQ(testing::read_file(config), "font_size 13\ncolor0 #000000\n");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"});
+}
+
+// tintra's own files (a theme, the state file, an exported Ghostty theme) are replaced whole
+// without a read to check against. A change of the access of the file replaced, made while it is
+// written, is taken over by the new file, which holds the new bytes; a copy, which takes its
+// source's access, is refused instead. Either way the file ends with the access its owner left it.
+TEST(AtomicReplace, AChangeOfTheReplacedFilesAccessMadeWhileItIsWrittenIsKept) {
+  for (const AccessChange& c : ACCESS_CHANGES) {
+    for (const bool copy : {false, true}) {
+      const std::string label = fmt::format("{}, {}", c.label, copy ? "a copy" : "a file");
+      TempDir dir;
+      const auto target = dir.write("own.toml", "old\n");
+      const auto source = dir.write("source", "new\n");
+      ::chmod(target.c_str(), 0644);
+      ::chmod(source.c_str(), 0644);
+      if (::setxattr(target.c_str(), "user.origin", "dotfiles", 8, 0) != 0 ||
+          (c.prepare && !c.prepare(target.string()))) {
+        GTEST_SKIP() << "no ACLs or user attributes under " << dir.path();
+      }
+      bool made = true;
+      Access changed_to;
+      at_rename = [&](const std::string& path) {
+        if (path != target.string()) return;
+        made = c.change(path);
+        changed_to = access_of(path);
+      };
+      before_rename_for_tests(&run_at_rename);
+      const auto written = copy ? copy_file(source.string(), target.string())
+                                : atomic_replace(target.string(), "new\n");
+      before_rename_for_tests(nullptr);
+      at_rename = nullptr;
+      if (!made) continue;
+      if (copy) {
+        ASSERT_FALSE(written.has_value()) << label;
+        EXPECT_EQ(written.error().kind, CHANGED) << label;
+        EXPECT_EQ(testing::read_file(target), "old\n") << label;
+      } else {
+        ASSERT_TRUE(written.has_value()) << label << ": " << written.error().message;
+        EXPECT_EQ(testing::read_file(target), "new\n") << label;
+      }
+      EXPECT_EQ(access_of(target.string()), changed_to) << label;
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"own.toml", "source"})) << label;
     }
   }
 }
@@ -1691,6 +1778,55 @@ TEST(NewFile, GetsWhatTheDirectoryGivesEveryNewFile) {
       EXPECT_EQ(attribute(file, "system.posix_acl_access"), measured) << c.label << ": " << name;
     }
   }
+}
+
+// A backup taken before its file was made private, or lost an ACL entry, is given the access the
+// file stands with now, its bytes untouched; a link at the backup's name is never followed.
+TEST(CopyFile, ACopyIsGivenTheAccessItsSourceHasNow) {
+  const struct Case {
+    const char* label;
+    std::function<bool(const std::string&)> prepare;
+    std::function<bool(const std::string&)> change;
+  } cases[] = {
+      {"its mode narrowed", {}, [](const std::string& p) { return ::chmod(p.c_str(), 0600) == 0; }},
+      {"its ACL taken away", [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); },
+       [](const std::string& p) {
+         return ::removexattr(p.c_str(), "system.posix_acl_access") == 0 &&
+                ::chmod(p.c_str(), 0640) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    // Every class reaches the source, so that the copy takes its access whole.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const auto source = dir.write("kitty.conf", "color0 #000000\n");
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+    if (c.prepare && !c.prepare(source.string())) {
+      GTEST_SKIP() << "no ACLs under " << dir.path();
+    }
+    const std::string copy = (dir / "kitty.conf.tintra.bak").string();
+    ASSERT_TRUE(copy_file(source.string(), copy).has_value()) << c.label;
+    ASSERT_EQ(access_of(copy).acl, access_of(source.string()).acl) << c.label;
+    ASSERT_TRUE(c.change(source.string())) << c.label;
+    dir.write("kitty.conf", "color0 #ffffff\n");
+
+    ASSERT_TRUE(copy_access(source.string(), copy).has_value()) << c.label;
+
+    EXPECT_EQ(access_of(copy).mode, access_of(source.string()).mode) << c.label;
+    EXPECT_EQ(access_of(copy).acl, access_of(source.string()).acl) << c.label;
+    EXPECT_EQ(testing::read_file(copy), "color0 #000000\n") << c.label;
+  }
+  TempDir dir;
+  const auto source = dir.write("kitty.conf", "color0 #000000\n");
+  const auto elsewhere = dir.write("elsewhere", "mine\n");
+  ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+  const std::string link = (dir / "link").string();
+  ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+  const auto followed = copy_access(source.string(), link);
+  ASSERT_FALSE(followed.has_value());
+  EXPECT_EQ(followed.error().kind, NOT_REGULAR);
+  EXPECT_EQ(access_of(elsewhere.string()).mode, 0644u);
 }
 
 // A 0640 file whose ACL shuts its group out and lets one other user read: its mode's group bits

@@ -4,7 +4,9 @@
 // to replace, TINTRA_TEST_APPEND_BEFORE_RENAME holds a text appended to the file, as an editor
 // saving in place at that moment would; TINTRA_TEST_TOUCH_BEFORE_RENAME (any value) has the
 // file's times set to now, which moves its change time and no byte, as a touch would;
-// TINTRA_TEST_CHMOD_BEFORE_RENAME holds an octal mode the file is given, as a chmod would; and
+// TINTRA_TEST_CHMOD_BEFORE_RENAME holds an octal mode the file is given, as a chmod would;
+// TINTRA_TEST_EDIT_BEFORE_RENAME holds a text written over the file's first bytes, its
+// modification time put back after, as `cp -p` or a sync tool would; and
 // TINTRA_TEST_EXIT_BEFORE_RENAME (any value) ends the process there at once, leaving its
 // temporary file, as a kill would. Built with the tests only; the program itself has no such way.
 #include <fcntl.h>
@@ -50,6 +52,19 @@ void set_mode(const std::string& path) {
   static_cast<void>(::chmod(path.c_str(), given_mode));
 }
 
+const char* edit_text = nullptr;
+
+void edit_keeping_times(const std::string& path) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) return;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  static_cast<void>(::pwrite(fd, edit_text, std::strlen(edit_text), 0));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  static_cast<void>(::futimens(fd, times));
+  ::close(fd);
+}
+
 // Exit status 137, as of a process killed by SIGKILL.
 void exit_at_once(const std::string&) {
   ::_exit(128 + 9);
@@ -68,6 +83,8 @@ int main(int argc, char** argv) {
   } else if (const char* mode = std::getenv("TINTRA_TEST_CHMOD_BEFORE_RENAME")) {
     given_mode = static_cast<mode_t>(std::strtoul(mode, nullptr, 8));
     tintra::library::backend::before_rename_for_tests(&set_mode);
+  } else if ((edit_text = std::getenv("TINTRA_TEST_EDIT_BEFORE_RENAME")) != nullptr) {
+    tintra::library::backend::before_rename_for_tests(&edit_keeping_times);
   } else if (std::getenv("TINTRA_TEST_EXIT_BEFORE_RENAME") != nullptr) {
     tintra::library::backend::before_rename_for_tests(&exit_at_once);
   }

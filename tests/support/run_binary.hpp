@@ -136,6 +136,14 @@ class BinaryRun : public Sandbox {
     fenced_ = true;
   }
 
+  // From now on runs start the program built for tests, which writes `text` over the first bytes
+  // of each file that a rewrite is about to replace, right before its last check, and puts the
+  // file's modification time back: an edit of the same size made then by `cp -p` or a sync tool.
+  void edit_keeping_times_before_rename(const std::string& text) {
+    set_env("TINTRA_TEST_EDIT_BEFORE_RENAME", text);
+    fenced_ = true;
+  }
+
   // With `on`, runs start the program built for tests, which ends at once (status 137) right
   // before its last check of a file that a rewrite is about to replace, leaving its temporary file
   // as a kill at that moment would; without, they go on.

@@ -196,7 +196,11 @@ bool unmoved(const struct stat& now, const FileId& id) {
 
 // Whether what stands at the name, of status `now` (a link not followed), still holds what was
 // read as `read`: a regular file on the same device holding the bytes read. The same file by
-// inode, with its change time and size as they were, answers at once. Where only they moved, or
+// inode, with its change time and size as they were, answers at once, unless `bytes_always`: a
+// change time can stand still through an edit of the same size (rclone reports the modification
+// time as the change time, which `cp -p`, `touch -d` or a sync tool puts back, and a coarse clock
+// may not tick between two writes), so the last look before a rename reads the bytes whatever the
+// status says. Where only they moved, or
 // the inode number did, the bytes are read again and compared with those read: a touch, a chmod to
 // the same mode or a FUSE mount's caches (rclone's, which also hands out new inode numbers for the
 // same file) move them with no byte written, while an edit in place, or another file put in its
@@ -205,10 +209,10 @@ bool unmoved(const struct stat& now, const FileId& id) {
 // it in: the same bytes in a directory put at the path since (a copy of a system file behind a
 // mount) are another file. An id without a digest is held to its inode, change time and size.
 bool still_as_read(const OpenDir& dir, const std::string& name, const struct stat& now,
-                   const FileId& read) {
+                   const FileId& read, bool bytes_always = false) {
   if (!S_ISREG(now.st_mode) || static_cast<std::uint64_t>(now.st_dev) != read.dev) return false;
-  if (unmoved(now, read)) return true;
-  if (!read.content) return false;
+  if (!read.content) return unmoved(now, read);
+  if (!bytes_always && unmoved(now, read)) return true;
   const bool same_inode = static_cast<std::uint64_t>(now.st_ino) == read.ino;
   if (!same_inode && (read.dir == DirId{} || read.dir != dir.id)) return false;
   return digest_at(dir, name, now, read) == read.content;
@@ -233,15 +237,54 @@ bool access_as_given(const OpenDir& dir, const std::string& name, const struct s
   return by_name(carried_attributes(dir.fd.get(), name, now)) == by_name(like.attributes);
 }
 
-// Writes the bytes to a new temporary file in the directory and puts it at `name`. With `still`,
-// the file at the name must be that file, unchanged (written in place neither), right before the
-// rename, or nothing is written. Without `like` the file is new to the name and takes what the
-// directory gives a new file. The new file, or the failure; the temporary file never outlives a
-// failure, nor a signal that ends the process.
+// What the file at a name must still be right before the rename that replaces it, else nothing is
+// written; nothing at all for a file new to the name.
+struct Expected {
+  // The file read: a regular file that holds the bytes read (written in place neither).
+  std::optional<FileId> file = {};
+  // Its access (mode, owner, group, carried attributes) as it stood when the write began, which
+  // the new file was given or, for a copy, which it replaces.
+  std::optional<Ownership> access = {};
+  // A change of that access made meanwhile is taken over by the new file, which then carries it,
+  // rather than refused: tintra's own files, whose bytes are tintra's, keep what their owner just
+  // set. A configuration or a copy is refused instead (`CHANGED`).
+  bool follow = false;
+};
+
+// The most times a file's access is taken over again before a write gives up on a file whose
+// access keeps changing.
+constexpr int MAX_ACCESS_LOOKS = 4;
+
+// Checks the file at the name against `expected` right before the rename. A change of its access
+// that `expected.follow` lets through is given to the written file at `fd`, and the owner or group
+// it then cannot keep goes to `change`. Whatever no longer stands there as a regular file is not
+// held to the access of a file that is gone, unless it was read. True when the rename may go on.
+bool stands_as_expected(const OpenDir& dir, const std::string& name, int fd, Expected& expected,
+                        std::optional<OwnerChange>& change) {
+  for (int look = 0;; ++look) {
+    struct stat now {};
+    const bool found = ::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (expected.file && (!found || !still_as_read(dir, name, now, *expected.file, true))) {
+      return false;
+    }
+    if (!expected.access || !found || !S_ISREG(now.st_mode) ||
+        access_as_given(dir, name, now, *expected.access)) {
+      return true;
+    }
+    if (!expected.follow || look + 1 == MAX_ACCESS_LOOKS) return false;
+    expected.access = kept_from(dir.fd.get(), name, now);
+    change = take_over(fd, *expected.access);
+    if (!sync_fd(fd)) return false;
+  }
+}
+
+// Writes the bytes to a new temporary file in the directory and puts it at `name`. The file at the
+// name must stand as `expected` says right before the rename, or nothing is written. Without
+// `like` the file is new to the name and takes what the directory gives a new file. The new file,
+// or the failure; the temporary file never outlives a failure, nor a signal that ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
-                                            const std::optional<Ownership>& like,
-                                            const std::optional<FileId>& still,
+                                            const std::optional<Ownership>& like, Expected expected,
                                             std::string_view shown, Put put = Put::Replace) {
   remove_stale_in(dir, name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
@@ -263,18 +306,13 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
     settle_new(file.get(), dir.fd.get());
   }
   if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
+  if (expected.file || expected.access) {
+    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
+    if (!stands_as_expected(dir, name, file.get(), expected, change)) return fail(changed(shown));
+  }
   const auto written = fd_stat(file.get());
   if (!written) return fail(written.error());
   if (auto closed = file.close(); !closed) return fail(closed.error());
-  if (still) {
-    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
-    struct stat now {};
-    if (::fstatat(dir.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !still_as_read(dir, name, now, *still) ||
-        (like && !access_as_given(dir, name, now, *like))) {
-      return fail(changed(shown));
-    }
-  }
   if (const int err = put_in(dir, temp, name, put, bytes); err != 0) {
     return fail(system_error(err));
   }
@@ -335,8 +373,9 @@ std::expected<Replaced, FsError> rewrite_resolved(std::string_view path, std::st
     found.content = read->content;
     found.dir = read->dir;
   }
-  return replace_in(*dir, place->second, bytes, kept_from(dir->fd.get(), place->second, *st), found,
-                    path);
+  Ownership kept = kept_from(dir->fd.get(), place->second, *st);
+  return replace_in(*dir, place->second, bytes, kept,
+                    Expected{.file = found, .access = kept, .follow = false}, path);
 }
 
 // A file to copy, opened for reading through its directory, and the classes that may search
@@ -384,6 +423,19 @@ unsigned copy_mode(mode_t mode, mode_t searchable) {
   return static_cast<unsigned>(mode & 07777);
 }
 
+// What a copy of the opened source takes: its mode as `copy_mode` leaves it, and its access ACL
+// and `user.` attributes (its mode's group bits are only the ACL's mask, which alone would open
+// the copy to its group). The copy stays the process's own.
+std::expected<Ownership, FsError> copy_ownership(const Source& source) {
+  const auto st = fd_stat(source.file.get());
+  if (!st) return std::unexpected(st.error());
+  return Ownership{.mode = copy_mode(st->st_mode, source.searchable),
+                   .uid = static_cast<unsigned>(st->st_uid),
+                   .gid = static_cast<unsigned>(st->st_gid),
+                   .attributes = carried_attributes(source.file.get()),
+                   .give_away = false};
+}
+
 }  // namespace
 
 std::string write_failure(std::string_view path, const FsError& error) {
@@ -395,15 +447,20 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
                                             const std::optional<Ownership>& like) {
   const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
-  // A file standing at the name is replaced with its access kept; only a file new to the name
-  // takes what its directory gives new files.
+  // A file standing at the name is replaced with its access kept, and keeps a change of it made
+  // while it is written; only a file new to the name takes what its directory gives new files. A
+  // copy takes its source's access instead, and is refused when the file it replaces changes its
+  // access meanwhile: the copy would undo that change.
   std::optional<Ownership> kept = like;
+  Expected expected;
   struct stat st {};
-  if (!kept && ::fstatat(place->dir.fd.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstatat(place->dir.fd.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
-    kept = kept_from(place->dir.fd.get(), place->name, st);
+    expected = {.access = kept_from(place->dir.fd.get(), place->name, st), .follow = !like};
+    if (!kept) kept = expected.access;
   }
-  const auto replaced = replace_in(place->dir, place->name, bytes, kept, std::nullopt, place->path);
+  const auto replaced =
+      replace_in(place->dir, place->name, bytes, kept, std::move(expected), place->path);
   if (!replaced) return std::unexpected(replaced.error());
   return {};
 }
@@ -433,7 +490,7 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
     }
     if (errno != ENOENT) return std::unexpected(system_error(errno));
     const auto made =
-        replace_in(place->dir, name, bytes, std::nullopt, std::nullopt, path, Put::Create);
+        replace_in(place->dir, name, bytes, std::nullopt, Expected{}, path, Put::Create);
     if (made) return {};
     // Taken since: the next step looks at what stands there now.
     if (!taken(dir, name)) return std::unexpected(made.error());
@@ -447,16 +504,35 @@ std::expected<void, FsError> copy_file(std::string_view from, std::string_view t
   if (!source) return std::unexpected(source.error());
   const auto read = read_open(source->file.get(), CONFIG_FILE_LIMIT);
   if (!read) return std::unexpected(read.error());
-  const auto st = fd_stat(source->file.get());
+  const auto like = copy_ownership(*source);
+  if (!like) return std::unexpected(like.error());
+  return atomic_replace(to, read->bytes, *like);
+}
+
+std::expected<void, FsError> copy_access(std::string_view from, std::string_view to) {
+  const auto source = open_source(from);
+  if (!source) return std::unexpected(source.error());
+  const auto like = copy_ownership(*source);
+  if (!like) return std::unexpected(like.error());
+  const auto place = fenced_target(to);
+  if (!place) return std::unexpected(place.error());
+  // A copy whose mode lets its owner write but not read it is opened for writing, which never
+  // changes its bytes without O_TRUNC.
+  int fd = -1;
+  for (const int mode : {O_RDONLY, O_WRONLY}) {
+    do {
+      fd = ::openat(place->dir.fd.get(), place->name.c_str(),
+                    mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EACCES) break;
+  }
+  if (fd < 0) return std::unexpected(errno == ELOOP ? not_regular() : system_error(errno));
+  const Fd copy(fd);
+  const auto st = fd_stat(copy.get());
   if (!st) return std::unexpected(st.error());
-  // The source's access ACL goes with it: its mode's group bits are only the ACL's mask, which
-  // alone would open the copy to its group.
-  return atomic_replace(to, read->bytes,
-                        Ownership{.mode = copy_mode(st->st_mode, source->searchable),
-                                  .uid = static_cast<unsigned>(st->st_uid),
-                                  .gid = static_cast<unsigned>(st->st_gid),
-                                  .attributes = carried_attributes(source->file.get()),
-                                  .give_away = false});
+  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
+  static_cast<void>(take_over(copy.get(), *like));
+  return sync_fd(copy.get());
 }
 
 std::expected<void, FsError> append_file(std::string_view path, std::string_view bytes) {

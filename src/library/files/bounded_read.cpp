@@ -124,6 +124,9 @@ std::optional<std::expected<Opened, FsError>> open_through_dir(std::string_view 
   const auto owned = c_path(path);
   if (!owned) return std::unexpected(owned.error());
   std::string at = *owned;
+  // A path that ends in "/" or "/." names a directory, which its last name, taken alone, would not
+  // tell: the system's own open refuses a regular file there.
+  if (at.ends_with('/') || at.ends_with("/.")) return std::nullopt;
   for (int step = 0; step < 2; ++step) {
     const auto place = split_target(at);
     if (!place) return std::nullopt;

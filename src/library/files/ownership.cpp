@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -242,8 +243,15 @@ std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
     }
   }
   // An ACL inherited from the directory would keep its named entries under the new mode's group
-  // bits: a reader of the directory's choosing could read a file its owner kept private.
+  // bits: a reader of the directory's choosing could read a file its owner kept private. A file
+  // given another's access a second time (its owner changed it meanwhile) loses what it was given
+  // first and that file no longer has.
   drop_access_acl(fd);
+  for (const Attribute& attribute : attributes_of(source_of(fd))) {
+    const bool kept = std::ranges::find(like.attributes, attribute.name, &Attribute::name) !=
+                      like.attributes.end();
+    if (!kept) static_cast<void>(::fremovexattr(fd, attribute.name.c_str()));
+  }
   for (const Attribute& attribute : like.attributes) {
     const bool set = ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
                                  attribute.value.size(), 0) == 0;
