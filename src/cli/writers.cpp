@@ -46,6 +46,23 @@ std::expected<void, std::string> back_up_once(const std::string& format, const s
   return {};
 }
 
+// A backup never stays more open than the file it copies stands when a save ends: a file made
+// private, or an ACL entry taken away, since its backup was taken (while a save wrote it, or
+// between two saves) makes the backup so too, whether the save went through or not. A backup whose
+// file is gone keeps what it has; one that cannot be given the file's access is named.
+void match_backups(SessionRecords& records) {
+  const std::size_t count = std::min(records.backed_up.size(), records.backups.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& backup = records.backups[i];
+    const auto matched = library::backend::copy_access(records.backed_up[i], backup);
+    if (matched || matched.error().kind == std::errc::no_such_file_or_directory) continue;
+    std::string note = fmt::format("{} could not be given the access of {}: {}", backup,
+                                   records.backed_up[i], matched.error().message);
+    if (std::ranges::find(records.library_log, note) == records.library_log.end())
+      records.library_log.push_back(std::move(note));
+  }
+}
+
 // A save the backups refused: nothing was written, and the editor keeps every edit unsaved.
 editor::seams::WriteOutcome not_saved(const std::string& refusal) {
   return {.message = fmt::format("not saved: {}", refusal),
@@ -77,6 +94,7 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
         return backed_up;
       },
       env);
+  match_backups(records);
   if (refusal && saving) {
     records.refused_save = refusal;
     return not_saved(*refusal);

@@ -125,6 +125,9 @@ SessionReport report_session(const EditorState& state, const std::vector<std::st
     if (refused && state.dirty()) lines.push_back(*refused);
     lines.emplace_back("  reload your terminal to see the change\n");
   } else if (state.dirty()) {
+    // A save that failed after its backups were taken leaves them: the user is told where.
+    for (const std::string& backup : direct.backups)
+      lines.push_back(fmt::format("  backup of the pre-save state: {}", backup));
     if (refused) lines.push_back(*refused);
     lines.emplace_back("  nothing saved - the buffer was discarded\n");
   } else if (state.created) {

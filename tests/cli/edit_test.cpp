@@ -3,6 +3,7 @@
 #include "cli/edit.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <new>
@@ -12,6 +13,7 @@
 #include "cli/run.hpp"
 #include "cli/session_support.hpp"
 #include "editor/keys.hpp"
+#include "library/backend.hpp"
 #include "support/fenced_dir.hpp"
 #include "support/private_mounts.hpp"
 #include "support/pty_run.hpp"
@@ -190,6 +192,44 @@ TEST_F(EditSession, ADirectSessionBacksUpAndRewritesItsConfiguration) {
   EXPECT_EQ(edit(kitty_target(), {}, {}), 0);
   EXPECT_EQ(seen.push_label, "") << "a configuration that was read";
   EXPECT_EQ(out.str(), "  no changes\n\n");
+}
+
+// A kitty.conf may hold a remote-control password. A save refused because the file was made
+// private while it was written keeps that change, and the backup it took first is made private
+// with it; the report names the backup though nothing was saved. A file made private between two
+// saves makes its backup so at the next save.
+TEST_F(EditSession, ABackupNeverStaysMoreOpenThanTheFileItCopies) {
+  const std::string backup = home.kitty() + ".tintra.bak";
+  const auto mode_of = [](const std::string& path) { return fs::status(path).permissions(); };
+  home.write(home.kitty(), "color5 #aa0000\n");
+  fs::permissions(home.kitty(), fs::perms(0644));
+  // Every class reaches the configuration, so that a backup takes its mode whole.
+  for (fs::path dir = fs::path(home.kitty()).parent_path();
+       dir != fs::temp_directory_path() && dir != dir.root_path(); dir = dir.parent_path())
+    fs::permissions(dir, fs::perms(0755));
+  library::backend::before_rename_for_tests(
+      [](const std::string& path) { ::chmod(path.c_str(), 0600); });
+  EXPECT_EQ(edit(kitty_target(), {}, {key("w"), key(SAVE)}), 0);
+  library::backend::before_rename_for_tests(nullptr);
+  EXPECT_EQ(home.read(home.kitty()), "color5 #aa0000\n");
+  EXPECT_EQ(mode_of(home.kitty()), fs::perms(0600));
+  EXPECT_EQ(home.read(backup), "color5 #aa0000\n");
+  EXPECT_EQ(mode_of(backup), fs::perms(0600));
+  EXPECT_EQ(out.str(), "  backup of the pre-save state: " + backup +
+                           "\n  nothing saved - the buffer was discarded\n\n");
+
+  fs::remove(backup);
+  fs::permissions(home.kitty(), fs::perms(0644));
+  out.str("");
+  const Step make_private = [&](app::shell::Shell&) {
+    EXPECT_EQ(mode_of(backup), fs::perms(0644));
+    fs::permissions(home.kitty(), fs::perms(0600));
+  };
+  EXPECT_EQ(edit(kitty_target(), {}, {key("w"), key(SAVE), make_private, key("w"), key(SAVE)}), 0);
+  EXPECT_NE(home.read(home.kitty()), "color5 #aa0000\n");
+  EXPECT_EQ(mode_of(home.kitty()), fs::perms(0600));
+  EXPECT_EQ(home.read(backup), "color5 #aa0000\n");
+  EXPECT_EQ(mode_of(backup), fs::perms(0600));
 }
 
 TEST_F(EditSession, TheFirstOverlay) {
