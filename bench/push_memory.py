@@ -5,7 +5,8 @@ Sets up a scratch home with a 100 MB kitty.conf (which includes a small colours 
 Ghostty and Alacritty configurations, runs `tintra use NAME --no-reload` on it and prints the
 peak resident memory from the kernel's accounting of the child, less that of `tintra --version`,
 as a multiple of the kitty.conf's size; then, under strace when it is installed, how often the
-push opened each configuration file for reading.
+push opened each configuration file for reading (by its path or through its directory) and how
+many bytes it read from each, as a multiple of the file's size.
 
     bench/push_memory.py [path/to/tintra] [size in MB]
 """
@@ -82,21 +83,31 @@ def main():
             print("strace is not installed: reads per file not counted")
             return
         lay_out()
+        sizes = {rel: os.path.getsize(os.path.join(cfg, rel)) or 1 for rel in files}
         trace = os.path.join(home, "trace")
-        subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat", "-o", trace, *use], env=env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-        opened = re.compile(r'openat\(AT_FDCWD, "([^"]*)", O_RDONLY[^)]*\) = \d')
-        counts = {rel: 0 for rel in files}
+        # -y names the file behind every descriptor, so that a file opened through its directory
+        # (openat(dirfd, "kitty.conf", ...)) counts as one opened by its full path, and each
+        # read(2) is put down to the file it reads.
+        subprocess.run(["strace", "-f", "-qq", "-y", "-s", "0", "-e", "trace=openat,read,pread64",
+                        "-o", trace, *use], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        opened = re.compile(r'openat\([^)]*O_RDONLY[^)]*\) = \d+<([^>]*)>')
+        read = re.compile(r'(?:read|pread64)\(\d+<([^>]*)>.*\) = (\d+)$')
+        opens = {rel: 0 for rel in files}
+        bytes_read = {rel: 0 for rel in files}
         with open(trace) as lines:
             for line in lines:
-                found = opened.search(line)
-                if found and found.group(1).startswith(cfg + "/"):
+                line = line.rstrip("\n")
+                for pattern, counts, amount in ((opened, opens, None), (read, bytes_read, 2)):
+                    found = pattern.search(line)
+                    if not found or not found.group(1).startswith(cfg + "/"):
+                        continue
                     rel = found.group(1)[len(cfg) + 1:]
                     if rel in counts:
-                        counts[rel] += 1
-        print("opened for reading: " + ", ".join(f"{rel} {n}x" for rel, n in counts.items()))
-
+                        counts[rel] += int(found.group(amount)) if amount else 1
+        print("opened for reading: " + ", ".join(f"{rel} {n}x" for rel, n in opens.items()))
+        print("bytes read, as a multiple of the file's size: " +
+              ", ".join(f"{rel} {bytes_read[rel] / sizes[rel]:.2f}x" for rel in files))
 
 if __name__ == "__main__":
     main()
