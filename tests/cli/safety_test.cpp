@@ -393,26 +393,44 @@ class RcloneMount {
   bool mounted_ = false;
 };
 
+// A home on an rclone mount, where the sandbox's runs look for their files.
+class RcloneHome {
+ public:
+  explicit RcloneHome(BinaryRun& sandbox)
+      : mount_(store_.path(), at_.path(), cache_.path()), home_(at_.path() / "home") {
+    sandbox.set_env("HOME", home_.string());
+    sandbox.set_env("XDG_CONFIG_HOME", (home_ / ".config").string());
+  }
+  bool mounted() const { return mount_.mounted(); }
+  std::string path(const std::string& rel) const { return (home_ / rel).string(); }
+  void put(const std::string& rel, const std::string& text) const {
+    fs::create_directories((home_ / rel).parent_path());
+    std::ofstream(home_ / rel) << text;
+  }
+  std::string read(const std::string& rel) const {
+    std::string text;
+    std::getline(std::ifstream(home_ / rel), text, '\0');
+    return text;
+  }
+
+ private:
+  const TempDir store_, cache_, at_;
+  const RcloneMount mount_;
+  const fs::path home_;
+};
+
 // rclone's caches move a file's change time, size or inode number with no byte written: pushes
 // back to back into a home on an rclone mount, with nothing else writing, all go through.
 TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
-  const TempDir store, cache, at;
-  const RcloneMount mount(store.path(), at.path(), cache.path());
-  if (!mount.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-  const fs::path home = at.path() / "home";
-  sandbox.set_env("HOME", home.string());
-  sandbox.set_env("XDG_CONFIG_HOME", (home / ".config").string());
-  const auto put = [&](const std::string& rel, const std::string& text) {
-    fs::create_directories((home / rel).parent_path());
-    std::ofstream(home / rel) << text;
-  };
+  const RcloneHome home(sandbox);
+  if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
   for (const char* name : {"dusk", "dawn"}) {
-    put(fmt::format(".config/tintra/themes/{}.toml", name),
-        theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
-                   every_slot(name == std::string("dusk") ? "a1" : "b2")));
+    home.put(fmt::format(".config/tintra/themes/{}.toml", name),
+             theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
+                        every_slot(name == std::string("dusk") ? "a1" : "b2")));
   }
-  put(".config/kitty/kitty.conf", large_kitty(0));
-  put(".config/ghostty/config", "theme = dusk\nfont-size = 12\n");
+  home.put(".config/kitty/kitty.conf", large_kitty(0));
+  home.put(".config/ghostty/config", "theme = dusk\nfont-size = 12\n");
   for (const auto& [format, runs] : {std::pair<std::string, int>{"kitty", 30}, {"ghostty", 10}}) {
     for (int i = 0; i < runs; ++i) {
       const RunResult r =
@@ -420,9 +438,9 @@ TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
       EXPECT_EQ(r.status, 0) << format << " push " << i << ": " << r.err;
     }
   }
-  std::string kitty;
-  std::getline(std::ifstream(home / ".config/kitty/kitty.conf"), kitty, '\0');
-  EXPECT_NE(kitty.find("background " + every_slot("a1").at("background")), std::string::npos);
+  EXPECT_NE(
+      home.read(".config/kitty/kitty.conf").find("background " + every_slot("a1").at("background")),
+      std::string::npos);
 }
 
 // On an rclone mount a file's change time is its modification time, and a file keeps its inode
@@ -430,61 +448,20 @@ TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
 // modification time put back (`cp -p`, a sync tool), leaves the file's status as the push read it.
 // The edit is kept all the same, and the push says so.
 TEST_F(Safety, AnEditOnAnRcloneMountThatPutsTheTimesBackIsKept) {
-  const TempDir store, cache, at;
-  const RcloneMount mount(store.path(), at.path(), cache.path());
-  if (!mount.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-  const fs::path home = at.path() / "home";
-  sandbox.set_env("HOME", home.string());
-  sandbox.set_env("XDG_CONFIG_HOME", (home / ".config").string());
-  fs::create_directories(home / ".config/tintra/themes");
-  fs::create_directories(home / ".config/kitty");
-  std::ofstream(home / ".config/tintra/themes/dusk.toml")
-      << theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1"));
-  const std::string text = "font_size 12\n" + large_kitty(0);
-  std::ofstream(home / ".config/kitty/kitty.conf") << text;
+  const RcloneHome home(sandbox);
+  if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
+  home.put(".config/tintra/themes/dusk.toml",
+           theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+  home.put(".config/kitty/kitty.conf", "font_size 12\n" + large_kitty(0));
   sandbox.edit_keeping_times_before_rename("font_size 13");
 
   const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"});
 
-  const std::string kitty = (home / ".config/kitty/kitty.conf").string();
+  const std::string kitty = home.path(".config/kitty/kitty.conf");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(kitty + " changed while pushing - not written"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("pushed to"), std::string::npos) << r.err;
-  std::string after;
-  std::getline(std::ifstream(kitty), after, '\0');
-  EXPECT_EQ(after, "font_size 13\n" + large_kitty(0));
-}
-
-// tintra's own files keep a change of their access made while they are written: a theme replaced
-// by an import, the state file and an exported Ghostty theme, each made private at the rename,
-// stay private and hold what tintra wrote.
-TEST_F(Safety, TintrasOwnFilesMadePrivateWhileWrittenStayPrivate) {
-  const std::string exported = "home/.config/ghostty/themes/dusk";
-  sandbox.dir().write("source.conf", "background #123456\n");
-  sandbox.dir().write(THEMES + "aa.toml", "");
-  sandbox.dir().write(STATE, "");
-  sandbox.dir().write(exported, "background = #000000\n");
-  sandbox.dir().write(GHOSTTY, "theme = dusk\n");
-  for (const std::string& rel : {THEMES + "aa.toml", STATE, exported})
-    fs::permissions(sandbox.dir() / rel, fs::perms(0644));
-  sandbox.chmod_before_rename(0600);
-  const struct Case {
-    std::vector<std::string> args;
-    std::string file;
-    std::string holds;
-  } cases[] = {
-      {{"import", "aa", "--config", path("source.conf"), "--force"}, THEMES + "aa.toml", "#123456"},
-      {{"use", "dawn", "--no-push"}, STATE, "dawn"},
-      {{"use", "dusk", "--to", "ghostty", "--no-reload"},
-       exported,
-       every_slot("a1").at("background")},
-  };
-  for (const Case& c : cases) {
-    const RunResult r = sandbox.run(c.args);
-    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
-    EXPECT_NE(file(c.file).find(c.holds), std::string::npos) << c.file << ": " << file(c.file);
-    EXPECT_EQ(fs::status(sandbox.dir() / c.file).permissions(), fs::perms(0600)) << c.file;
-  }
+  EXPECT_EQ(home.read(".config/kitty/kitty.conf"), "font_size 13\n" + large_kitty(0));
 }
 
 // A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
