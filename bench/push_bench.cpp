@@ -138,6 +138,11 @@ void BM_PushLargeKitty(benchmark::State& state) {
   state.counters["peak_x"] = extra;
   fs::remove_all(home);
 }
-BENCHMARK(BM_PushLargeKitty)->Arg(16)->Arg(64)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PushLargeKitty)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
