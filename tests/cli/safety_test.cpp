@@ -464,6 +464,38 @@ TEST_F(Safety, AnEditOnAnRcloneMountThatPutsTheTimesBackIsKept) {
   EXPECT_EQ(home.read(".config/kitty/kitty.conf"), "font_size 13\n" + large_kitty(0));
 }
 
+// tintra's own files keep a change of their access made while they are written: a theme replaced
+// by an import, the state file and an exported Ghostty theme, each made private at the rename,
+// stay private and hold what tintra wrote.
+TEST_F(Safety, TintrasOwnFilesMadePrivateWhileWrittenStayPrivate) {
+  const std::string exported = "home/.config/ghostty/themes/dusk";
+  sandbox.dir().write("source.conf", "background #123456\n");
+  sandbox.dir().write(THEMES + "aa.toml", "");
+  sandbox.dir().write(STATE, "");
+  sandbox.dir().write(exported, "background = #000000\n");
+  sandbox.dir().write(GHOSTTY, "theme = dusk\n");
+  for (const std::string& rel : {THEMES + "aa.toml", STATE, exported})
+    fs::permissions(sandbox.dir() / rel, fs::perms(0644));
+  sandbox.chmod_before_rename(0600);
+  const struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string holds;
+  } cases[] = {
+      {{"import", "aa", "--config", path("source.conf"), "--force"}, THEMES + "aa.toml", "#123456"},
+      {{"use", "dawn", "--no-push"}, STATE, "dawn"},
+      {{"use", "dusk", "--to", "ghostty", "--no-reload"},
+       exported,
+       every_slot("a1").at("background")},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = sandbox.run(c.args);
+    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    EXPECT_NE(file(c.file).find(c.holds), std::string::npos) << c.file << ": " << file(c.file);
+    EXPECT_EQ(fs::status(sandbox.dir() / c.file).permissions(), fs::perms(0600)) << c.file;
+  }
+}
+
 // A tintra that is pid 1 of a container, killed in the middle of a push, leaves a temporary file
 // with its process id; the next container's tintra is pid 1 again, and its push is not stopped by
 // that leftover.
