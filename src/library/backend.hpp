@@ -173,7 +173,8 @@ struct Replaced {
 // its access: with `like` the mode, owner, group and carried attributes of `like` (each as far as
 // the process may), and no access ACL from the directory's default ACL, so that no file ends up
 // open to more than `like` grants; without it, where a regular file stands at the target, what
-// that file has (as `rewrite_file` keeps it); else, for a file new to the name, what an ordinary
+// that file has (as `rewrite_file` keeps it), looked at again right before the rename so that a
+// change of its access made meanwhile is kept; else, for a file new to the name, what an ordinary
 // create with mode 0666 gives there: the directory's default ACL as the system hands it down, or
 // without one 0666 less the umask. On failure the temporary file is removed and the target is
 // untouched. The target's own stale temporary files go first. The directory must exist. The mode
@@ -199,7 +200,9 @@ std::expected<void, format::FsError> rewrite_file(std::string_view path, std::st
 // or the file was written since (as resolved, or right before the rename), nothing is written and
 // the error is `CHANGED`. A regular file on the same device that still holds the bytes read (by
 // the digest of `read`) was not written, whatever its change time, size or inode number say now:
-// a touch, or a FUSE mount's caches, do not stop the rewrite, and nothing is lost by it. Gives the
+// a touch, or a FUSE mount's caches, do not stop the rewrite, and nothing is lost by it. Right
+// before the rename the bytes are read again whatever the file's status says, as an edit of the
+// same size can leave it as it was (rclone's change time is the modification time). Gives the
 // new file's identity as it stands once in place, with the digest of `bytes`, and the owner or
 // group it could not keep.
 std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path,

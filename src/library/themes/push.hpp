@@ -54,7 +54,8 @@ struct PushResult {
   std::vector<std::string> lines;
   // (terminal word, the file found to hold its colours) of each target pushed, in push order: a
   // target is pushed when a file of its chain was written or already holds the push's colours where
-  // the terminal reads them.
+  // the terminal reads them, or when the last line of every colour it sets, in whatever file,
+  // already holds the push's colour.
   std::vector<std::pair<std::string, std::string>> pushed;
   // Terminal words whose reload request was made.
   std::vector<std::string> reloaded;
