@@ -11,6 +11,7 @@
 #include "core/slots.hpp"
 #include "editor/seams.hpp"
 #include "editor/state.hpp"
+#include "library/backend.hpp"
 #include "library/env.hpp"
 #include "library/themes/push.hpp"
 
@@ -26,10 +27,11 @@ struct SessionRecords {
   std::vector<std::string> library_log;  // load warnings, state and creation failures, warnings
   bool failed = false;                   // the last push of a library theme reported a failure
   // A direct session: the files it wrote, in the order of their first write, the files it backed
-  // up before that write, and where each backup went (in the same order).
+  // up before that write, where each backup went and the copy it made there (in the same order).
   std::vector<std::string> written;
   std::vector<std::string> backed_up;
   std::vector<std::string> backups;
+  std::vector<library::backend::Copy> backup_copies;
   // The configuration the push-target check has just created for a library theme, which the
   // next push reports as created.
   std::optional<std::string> created_config;

@@ -42,22 +42,27 @@ std::expected<void, std::string> back_up_once(const std::string& format, const s
     return std::unexpected(fmt::format("no backup of {} could be made: {}", path, backup.error()));
   }
   records.backed_up.push_back(path);
-  records.backups.push_back(std::move(*backup));
+  records.backups.push_back(std::move(backup->path));
+  records.backup_copies.push_back(std::move(backup->copy));
   return {};
 }
 
-// A backup never stays more open than the file it copies stands when a save ends: a file made
-// private, or an ACL entry taken away, since its backup was taken (while a save wrote it, or
-// between two saves) makes the backup so too, whether the save went through or not. A backup whose
-// file is gone keeps what it has; one that cannot be given the file's access is named.
-void match_backups(SessionRecords& records) {
-  const std::size_t count = std::min(records.backed_up.size(), records.backups.size());
+// A backup never stays more open than the file it copies stands when a save ends: what the file
+// lost since its backup was taken (made private, an ACL entry or an attribute taken away, while a
+// save wrote it or between two saves) the backup loses too, whether the save went through or not.
+// Nothing is ever given back to a backup its owner narrowed, and a file put at a backup's name
+// since is not the backup. A backup whose file is gone keeps what it has; one that cannot be
+// narrowed is named.
+void narrow_backups(SessionRecords& records) {
+  const std::size_t count =
+      std::min({records.backed_up.size(), records.backups.size(), records.backup_copies.size()});
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& backup = records.backups[i];
-    const auto matched = library::backend::copy_access(records.backed_up[i], backup);
-    if (matched || matched.error().kind == std::errc::no_such_file_or_directory) continue;
+    const auto narrowed =
+        library::backend::narrow_copy(records.backed_up[i], backup, records.backup_copies[i]);
+    if (narrowed || narrowed.error().kind == std::errc::no_such_file_or_directory) continue;
     std::string note = fmt::format("{} could not be given the access of {}: {}", backup,
-                                   records.backed_up[i], matched.error().message);
+                                   records.backed_up[i], narrowed.error().message);
     if (std::ranges::find(records.library_log, note) == records.library_log.end())
       records.library_log.push_back(std::move(note));
   }
@@ -94,7 +99,7 @@ Outcome rewrite_config(const std::string& format, const std::string& path,
         return backed_up;
       },
       env);
-  match_backups(records);
+  narrow_backups(records);
   if (refusal && saving) {
     records.refused_save = refusal;
     return not_saved(*refusal);

@@ -98,7 +98,8 @@ std::expected<void, format::FsError> check_readable(std::string_view path,
 std::string read_failure(std::string_view path, const format::FsError& error);
 
 // The kind of the error when a path no longer names the file that was read, or no longer leads
-// where it was resolved to; its message is "{path} changed while pushing - not written".
+// where it was resolved to; its message is "{path} changed while pushing - not written", or for a
+// file `atomic_replace` writes "{path} changed while writing - not written".
 inline constexpr std::errc CHANGED = std::errc::operation_canceled;
 
 // A writer's failure as the user sees it: a message that names the path already (`CHANGED`, the
@@ -219,6 +220,13 @@ std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path
 // (success); a directory fails (EISDIR), anything else is `NOT_REGULAR`.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
+// A copy as `copy_file` made it: the file it put in place, and the access of its source that it
+// took (its mode as the copy got it, the access ACL and `user.` attributes).
+struct Copy {
+  FileId id;
+  Ownership source;
+};
+
 // The contents of `from` in a file `to` that is created or replaced by `atomic_replace`, with the
 // permission bits of `from`, but a set-user-ID or set-group-ID bit only where the copy has the
 // owner or group of `from`; the copy is the process's own. The copy carries the access ACL and the
@@ -227,14 +235,18 @@ std::expected<void, format::FsError> create_file(std::string_view path, std::str
 // and attributes. A class of users (group, others) that a directory on the resolved path of `from`
 // denies search has no access to the copy; the owner, and a class that could reach `from`, keep
 // the bits of `from`, which grant no read it lacked there.
-std::expected<void, format::FsError> copy_file(std::string_view from, std::string_view to);
+std::expected<Copy, format::FsError> copy_file(std::string_view from, std::string_view to);
 
-// Gives `to`, an existing regular file that is a copy of `from` (a backup), the access a copy of
-// `from` takes now, as `copy_file` gives it: a copy whose source was made private, or lost an ACL
-// entry, since the copy was taken never stays more open than its source stands. `to` is reached
-// through its directory opened and fenced as `atomic_replace` opens it; a link at its name is not
-// followed, and anything but a regular file there is `NOT_REGULAR`.
-std::expected<void, format::FsError> copy_access(std::string_view from, std::string_view to);
+// Takes from the copy at `to` (a backup) what its source `from` has lost since `copy.source`: the
+// mode bits `from` no longer grants, the access ACL entries it no longer has and the permissions
+// its entries lost, and the `user.` attributes it no longer has; then `copy.source` is what `from`
+// has now. Nothing is ever added: a copy its owner made more private, or gave an attribute of its
+// own, keeps that. The access of `from` is read without opening it for reading. The copy is
+// reached through its directory opened and fenced as `atomic_replace` opens it and acted on
+// through a descriptor that follows no link; only the file `copy.id` names is touched, and
+// whatever else stands at its name (a link, a file put there since, nothing) is left alone.
+std::expected<void, format::FsError> narrow_copy(std::string_view from, std::string_view to,
+                                                 Copy& copy);
 
 // Appends the bytes to the file at `path`, made with mode 0666 less the umask where nothing
 // stands. A link at the name is followed to where it leads ("/dev/stderr" to the terminal), each

@@ -232,6 +232,49 @@ TEST_F(EditSession, ABackupNeverStaysMoreOpenThanTheFileItCopies) {
   EXPECT_EQ(mode_of(backup), fs::perms(0600));
 }
 
+// A backup is only ever narrowed, and only the one the session made: what its owner narrowed
+// stays so, a configuration opened up opens no backup, and a private file linked at the backup's
+// name since keeps its access.
+TEST_F(EditSession, ABackupIsOnlyEverNarrowedAndOnlyTheOneMade) {
+  const std::string backup = home.kitty() + ".tintra.bak";
+  const std::string elsewhere = home.config() + "/private";
+  const auto mode_of = [](const std::string& path) { return fs::status(path).permissions(); };
+  const struct Case {
+    const char* label;
+    std::function<void()> between;
+    std::string path;
+    fs::perms mode;
+  } cases[] = {
+      {"the backup made private by its owner", [&] { fs::permissions(backup, fs::perms(0400)); },
+       backup, fs::perms(0400)},
+      {"the configuration opened up", [&] { fs::permissions(home.kitty(), fs::perms(0666)); },
+       backup, fs::perms(0644)},
+      {"a private file linked at the backup's name",
+       [&] {
+         fs::remove(backup);
+         fs::create_hard_link(elsewhere, backup);
+       },
+       elsewhere, fs::perms(0600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(backup);
+    home.write(home.kitty(), "color5 #aa0000\n");
+    home.write(elsewhere, "secret\n");
+    fs::permissions(home.kitty(), fs::perms(0644));
+    fs::permissions(elsewhere, fs::perms(0600));
+    for (fs::path dir = fs::path(home.kitty()).parent_path();
+         dir != fs::temp_directory_path() && dir != dir.root_path(); dir = dir.parent_path())
+      fs::permissions(dir, fs::perms(0755));
+    const Step between = [&](app::shell::Shell&) { c.between(); };
+
+    EXPECT_EQ(edit(kitty_target(), {}, {key("w"), key(SAVE), between, key("w"), key(SAVE)}), 0);
+
+    EXPECT_EQ(mode_of(c.path), c.mode);
+    EXPECT_EQ(home.read(elsewhere), "secret\n");
+  }
+}
+
 TEST_F(EditSession, TheFirstOverlay) {
   EXPECT_EQ(edit(kitty_target(true), {}, {}), 0);
   EXPECT_EQ(seen.no_theme_cursor, 0u) << "even with themes in the library";

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -356,16 +357,18 @@ TEST_F(Safety, AFileOnlyTouchedWhileAPushRunsIsPushed) {
   EXPECT_EQ(file(GHOSTTY).find("theme = Night\n"), std::string::npos) << file(GHOSTTY);
 }
 
-// A directory of `store` shown at `at` by `rclone mount` with its write cache, for as long as it
-// lives; not mounted where rclone or FUSE cannot be had.
+// A directory of `store` shown at `at` by `rclone mount` with the cache mode given (its write
+// cache by default), for as long as it lives; not mounted where rclone or FUSE cannot be had.
 class RcloneMount {
  public:
-  RcloneMount(const fs::path& store, const fs::path& at, const fs::path& cache) : at_(at) {
+  RcloneMount(const fs::path& store, const fs::path& at, const fs::path& cache,
+              std::string_view cache_mode)
+      : at_(at) {
     if (::access("/usr/bin/rclone", X_OK) != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) return;
     const std::string command = fmt::format(
-        "/usr/bin/rclone mount '{}' '{}' --vfs-cache-mode writes --cache-dir '{}' --config '' "
+        "/usr/bin/rclone mount '{}' '{}' --vfs-cache-mode {} --cache-dir '{}' --config '' "
         "--daemon --daemon-timeout 10s </dev/null >/dev/null 2>&1",
-        store.string(), at.string(), cache.string());
+        store.string(), at.string(), cache_mode, cache.string());
     if (std::system(command.c_str()) != 0) return;
     for (int tries = 0; tries < 100 && !mounted_; ++tries) {
       std::ifstream table("/proc/self/mountinfo");
@@ -396,8 +399,8 @@ class RcloneMount {
 // A home on an rclone mount, where the sandbox's runs look for their files.
 class RcloneHome {
  public:
-  explicit RcloneHome(BinaryRun& sandbox)
-      : mount_(store_.path(), at_.path(), cache_.path()), home_(at_.path() / "home") {
+  explicit RcloneHome(BinaryRun& sandbox, std::string_view cache_mode = "writes")
+      : mount_(store_.path(), at_.path(), cache_.path(), cache_mode), home_(at_.path() / "home") {
     sandbox.set_env("HOME", home_.string());
     sandbox.set_env("XDG_CONFIG_HOME", (home_ / ".config").string());
   }
@@ -462,6 +465,64 @@ TEST_F(Safety, AnEditOnAnRcloneMountThatPutsTheTimesBackIsKept) {
   EXPECT_NE(r.err.find(kitty + " changed while pushing - not written"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("pushed to"), std::string::npos) << r.err;
   EXPECT_EQ(home.read(".config/kitty/kitty.conf"), "font_size 13\n" + large_kitty(0));
+}
+
+// Without a write cache, rclone brings back a file removed while it is still open once it is
+// closed: a push refused as changed (an editor saved over the configuration meanwhile) closes its
+// temporary file before removing it, and leaves no copy of the configuration beside it.
+TEST_F(Safety, APushRefusedOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFile) {
+  for (const char* mode : {"off", "minimal"}) {
+    SCOPED_TRACE(mode);
+    const RcloneHome home(sandbox, mode);
+    if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
+    home.put(
+        ".config/tintra/themes/dusk.toml",
+        theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+    home.put(".config/kitty/kitty.conf", "font_size 12\n" + large_kitty(0));
+    sandbox.replace_before_rename("font_size 13\n");
+
+    const RunResult r = sandbox.run({"use", "dusk", "--to", "kitty", "--no-reload"});
+
+    const std::string kitty = home.path(".config/kitty/kitty.conf");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(kitty + " changed while pushing - not written"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(home.read(".config/kitty/kitty.conf"), "font_size 13\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home.path(".config/kitty")))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kitty.conf"});
+  }
+}
+
+// The same mount: a push ended by a signal while it writes closes its temporary file before it
+// removes it, so that the file does not come back when the process's descriptors close.
+TEST_F(Safety, APushSignalledOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFile) {
+  const RcloneHome home(sandbox, "off");
+  if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
+  home.put(".config/tintra/themes/dusk.toml",
+           theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+  home.put(".config/kitty/kitty.conf", large_kitty(20 << 20));
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home.path(".config/kitty")))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const pid_t pid = sandbox.start({"use", "dusk", "--to", "kitty", "--no-reload"});
+  // A push that ends before its temporary file is seen leaves nothing to test.
+  bool writing = false;
+  int status = 0;
+  for (int i = 0; i < 2000 && !writing; ++i) {
+    writing =
+        std::ranges::any_of(listing(), [](const std::string& n) { return n.ends_with(".tmp"); });
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGTERM);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!writing || !WIFSIGNALED(status)) GTEST_SKIP() << "the push ended before the signal";
+  EXPECT_EQ(listing(), std::vector<std::string>{"kitty.conf"});
 }
 
 // tintra's own files keep a change of their access made while they are written: a theme replaced

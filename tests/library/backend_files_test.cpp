@@ -212,6 +212,13 @@ TEST(RewriteFile, KeepsLinkModeAndOwnerAndLeavesOnlyTheFile) {
 }
 
 // An access ACL as the system stores it: a version, then (tag, permissions, id) entries.
+// `copy_file` as the other writers answer: done, or why not.
+std::expected<void, format::FsError> copied(const std::string& from, const std::string& to) {
+  const auto copy = copy_file(from, to);
+  if (!copy) return std::unexpected(copy.error());
+  return {};
+}
+
 std::string stored_acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
   std::string out;
   const auto put = [&](std::uint32_t value, int bytes) {
@@ -801,7 +808,7 @@ TEST(AtomicReplace, AChangeOfTheReplacedFilesAccessMadeWhileItIsWrittenIsKept) {
         changed_to = access_of(path);
       };
       before_rename_for_tests(&run_at_rename);
-      const auto written = copy ? copy_file(source.string(), target.string())
+      const auto written = copy ? copied(source.string(), target.string())
                                 : atomic_replace(target.string(), "new\n");
       before_rename_for_tests(nullptr);
       at_rename = nullptr;
@@ -809,6 +816,10 @@ TEST(AtomicReplace, AChangeOfTheReplacedFilesAccessMadeWhileItIsWrittenIsKept) {
       if (copy) {
         ASSERT_FALSE(written.has_value()) << label;
         EXPECT_EQ(written.error().kind, CHANGED) << label;
+        // No push: the word says what was done, and the path is named once.
+        EXPECT_EQ(write_failure(target.string(), written.error()),
+                  target.string() + " changed while writing - not written")
+            << label;
         EXPECT_EQ(testing::read_file(target), "old\n") << label;
       } else {
         ASSERT_TRUE(written.has_value()) << label << ": " << written.error().message;
@@ -1328,7 +1339,7 @@ std::vector<Writer> every_writer(const fs::path& root, const fs::path& source) {
        [](const std::string& p) { return rewrite_file(p, "evil::0:0\n"); }},
       {"create", root / "nologin", [](const std::string& p) { return create_file(p, ""); }},
       {"copy", root / "evil.bak",
-       [source](const std::string& p) { return copy_file(source.string(), p); }},
+       [source](const std::string& p) { return copied(source.string(), p); }},
       {"directory", root / "cron.d/deeper", [](const std::string& p) { return create_dirs(p); }},
       {"the directory itself", root, [](const std::string& p) { return create_dirs(p); }},
       {"rename", root / "group",
@@ -1702,8 +1713,7 @@ TEST(RewriteFile, ADefaultAclOfTheDirectoryNeverWidensAccess) {
       {"a theme file replaced", theme, [&] { return atomic_replace(theme.string(), "new\n"); },
        0600},
       {"a backup", shared / "kitty.conf.tintra.bak",
-       [&] { return copy_file(config.string(), (shared / "kitty.conf.tintra.bak").string()); },
-       0640},
+       [&] { return copied(config.string(), (shared / "kitty.conf.tintra.bak").string()); }, 0640},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.write().has_value()) << c.label;
@@ -1780,53 +1790,144 @@ TEST(NewFile, GetsWhatTheDirectoryGivesEveryNewFile) {
   }
 }
 
-// A backup taken before its file was made private, or lost an ACL entry, is given the access the
-// file stands with now, its bytes untouched; a link at the backup's name is never followed.
-TEST(CopyFile, ACopyIsGivenTheAccessItsSourceHasNow) {
+// A backup loses what its file lost since it was taken (made private, an ACL entry or an attribute
+// taken away), its bytes untouched; what its owner took from the backup is never given back, and a
+// file that opens up gives its backup nothing.
+TEST(CopyFile, ACopyLosesWhatItsSourceLostAndNothingElse) {
+  const auto chmod_to = [](unsigned mode) {
+    return [mode](const std::string& p) { return ::chmod(p.c_str(), mode) == 0; };
+  };
+  const auto set_origin = [](const std::string& p) {
+    return ::setxattr(p.c_str(), "user.origin", "mine", 4, 0) == 0;
+  };
+  const auto drop_origin = [](const std::string& p) {
+    return ::removexattr(p.c_str(), "user.origin") == 0;
+  };
+  const auto drop_acl = [](const std::string& p) {
+    return ::removexattr(p.c_str(), "system.posix_acl_access") == 0 &&
+           ::chmod(p.c_str(), 0640) == 0;
+  };
+  const auto with_acl = [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); };
+  using Step = std::function<bool(const std::string&)>;
   const struct Case {
     const char* label;
-    std::function<bool(const std::string&)> prepare;
-    std::function<bool(const std::string&)> change;
+    Step prepare;    // the source, before it is copied
+    Step on_copy;    // what the copy's owner does to it
+    Step on_source;  // what the source's owner does to it
+    unsigned mode;   // the copy's mode then
+    bool acl;        // whether the copy holds the ACL then
+    std::optional<std::string> origin;
   } cases[] = {
-      {"its mode narrowed", {}, [](const std::string& p) { return ::chmod(p.c_str(), 0600) == 0; }},
-      {"its ACL taken away", [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); },
-       [](const std::string& p) {
-         return ::removexattr(p.c_str(), "system.posix_acl_access") == 0 &&
-                ::chmod(p.c_str(), 0640) == 0;
-       }},
+      {"the source made private", {}, {}, chmod_to(0600), 0600, false, {}},
+      {"the source's ACL taken away", with_acl, {}, drop_acl, 0640, false, {}},
+      {"the source's attribute taken away", set_origin, {}, drop_origin, 0644, false, {}},
+      {"the source opened up", {}, {}, chmod_to(0666), 0644, false, {}},
+      {"the copy made private", {}, chmod_to(0400), {}, 0400, false, {}},
+      {"the copy made private, the source too",
+       {},
+       chmod_to(0400),
+       chmod_to(0640),
+       0400,
+       false,
+       {}},
+      {"the copy made private, the source opened up",
+       {},
+       chmod_to(0400),
+       chmod_to(0666),
+       0400,
+       false,
+       {}},
+      {"the copy's ACL taken away", with_acl, drop_acl, {}, 0640, false, {}},
+      {"an attribute set on the copy", {}, set_origin, {}, 0644, false, "mine"},
+      {"the copy's attribute taken away", set_origin, drop_origin, {}, 0644, false, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     TempDir dir;
     // Every class reaches the source, so that the copy takes its access whole.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const auto source = dir.write("kitty.conf", "color0 #000000\n");
     ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
     if (c.prepare && !c.prepare(source.string())) {
-      GTEST_SKIP() << "no ACLs under " << dir.path();
+      std::cerr << c.label << ": no ACLs or user attributes under " << dir.path() << "\n";
+      continue;
     }
     const std::string copy = (dir / "kitty.conf.tintra.bak").string();
-    ASSERT_TRUE(copy_file(source.string(), copy).has_value()) << c.label;
-    ASSERT_EQ(access_of(copy).acl, access_of(source.string()).acl) << c.label;
-    ASSERT_TRUE(c.change(source.string())) << c.label;
+    auto made = copy_file(source.string(), copy);
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(access_of(copy).acl, access_of(source.string()).acl);
+    if (c.on_copy) {
+      ASSERT_TRUE(c.on_copy(copy));
+    }
+    if (c.on_source) {
+      ASSERT_TRUE(c.on_source(source.string()));
+    }
     dir.write("kitty.conf", "color0 #ffffff\n");
 
-    ASSERT_TRUE(copy_access(source.string(), copy).has_value()) << c.label;
+    ASSERT_TRUE(narrow_copy(source.string(), copy, *made).has_value());
 
-    EXPECT_EQ(access_of(copy).mode, access_of(source.string()).mode) << c.label;
-    EXPECT_EQ(access_of(copy).acl, access_of(source.string()).acl) << c.label;
-    EXPECT_EQ(testing::read_file(copy), "color0 #000000\n") << c.label;
+    EXPECT_EQ(access_of(copy).mode, c.mode);
+    EXPECT_EQ(access_of(copy).acl.has_value(), c.acl);
+    EXPECT_EQ(access_of(copy).origin, c.origin);
+    EXPECT_EQ(testing::read_file(copy), "color0 #000000\n");
+    // Narrowed once, it is not narrowed again for the same loss: what its owner gives it back
+    // afterwards stays.
+    if (!c.on_source) continue;
+    ASSERT_EQ(::chmod(copy.c_str(), 0644), 0);
+    ASSERT_TRUE(narrow_copy(source.string(), copy, *made).has_value());
+    EXPECT_EQ(access_of(copy).mode, 0644u);
   }
+}
+
+// Only the copy that was made is ever touched: a link, or a file put at its name since (a hard
+// link to a private file elsewhere), is left as it stands.
+TEST(CopyFile, NarrowingLeavesAnythingElseAtTheCopysName) {
   TempDir dir;
   const auto source = dir.write("kitty.conf", "color0 #000000\n");
-  const auto elsewhere = dir.write("elsewhere", "mine\n");
-  ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+  const auto elsewhere = dir.write("elsewhere/private", "mine\n");
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
   ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
-  const std::string link = (dir / "link").string();
-  ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
-  const auto followed = copy_access(source.string(), link);
-  ASSERT_FALSE(followed.has_value());
-  EXPECT_EQ(followed.error().kind, NOT_REGULAR);
-  EXPECT_EQ(access_of(elsewhere.string()).mode, 0644u);
+  const std::string copy = (dir / "kitty.conf.tintra.bak").string();
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+    auto made = copy_file(source.string(), copy);
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+    ASSERT_EQ(
+        hard ? ::link(elsewhere.c_str(), copy.c_str()) : ::symlink(elsewhere.c_str(), copy.c_str()),
+        0);
+    ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+
+    ASSERT_TRUE(narrow_copy(source.string(), copy, *made).has_value());
+
+    EXPECT_EQ(access_of(elsewhere.string()).mode, 0644u);
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+  }
+}
+
+// A source its owner made unreadable to itself still shows its access: the copy, which that owner
+// could read, is narrowed to it.
+TEST(CopyFile, ACopyOfASourceItsOwnerCannotReadIsNarrowedToIt) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string source = (dir / "kitty.conf").string();
+  const std::string copy = (dir / "kitty.conf.tintra.bak").string();
+  for (const unsigned mode : {0000u, 0200u}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(source);
+    std::filesystem::remove(copy);
+    const int status = as_nobody([&] {
+      if (!(std::ofstream(source) << "color0 #000000\n")) return 2;
+      if (::chmod(source.c_str(), 0644) != 0) return 3;
+      auto made = copy_file(source, copy);
+      if (!made || ::chmod(source.c_str(), mode) != 0) return 4;
+      return narrow_copy(source, copy, *made) ? 0 : 5;
+    });
+    if (status == -1) GTEST_SKIP() << "cannot run as nobody here";
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(access_of(copy).mode, mode);
+  }
 }
 
 // A 0640 file whose ACL shuts its group out and lets one other user read: its mode's group bits

@@ -6,7 +6,9 @@
 // file's times set to now, which moves its change time and no byte, as a touch would;
 // TINTRA_TEST_CHMOD_BEFORE_RENAME holds an octal mode the file is given, as a chmod would;
 // TINTRA_TEST_EDIT_BEFORE_RENAME holds a text written over the file's first bytes, its
-// modification time put back after, as `cp -p` or a sync tool would; and
+// modification time put back after, as `cp -p` or a sync tool would;
+// TINTRA_TEST_REPLACE_BEFORE_RENAME holds a text that a new file put over the file by a rename
+// holds, as an editor that saves through a file of its own would; and
 // TINTRA_TEST_EXIT_BEFORE_RENAME (any value) ends the process there at once, leaving its
 // temporary file, as a kill would. Built with the tests only; the program itself has no such way.
 #include <fcntl.h>
@@ -65,6 +67,17 @@ void edit_keeping_times(const std::string& path) {
   ::close(fd);
 }
 
+const char* replacement = nullptr;
+
+void replace_by_rename(const std::string& path) {
+  const std::string saved = path + ".saved";
+  const int fd = ::open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static_cast<void>(::write(fd, replacement, std::strlen(replacement)));
+  ::close(fd);
+  static_cast<void>(::rename(saved.c_str(), path.c_str()));
+}
+
 // Exit status 137, as of a process killed by SIGKILL.
 void exit_at_once(const std::string&) {
   ::_exit(128 + 9);
@@ -85,6 +98,8 @@ int main(int argc, char** argv) {
     tintra::library::backend::before_rename_for_tests(&set_mode);
   } else if ((edit_text = std::getenv("TINTRA_TEST_EDIT_BEFORE_RENAME")) != nullptr) {
     tintra::library::backend::before_rename_for_tests(&edit_keeping_times);
+  } else if ((replacement = std::getenv("TINTRA_TEST_REPLACE_BEFORE_RENAME")) != nullptr) {
+    tintra::library::backend::before_rename_for_tests(&replace_by_rename);
   } else if (std::getenv("TINTRA_TEST_EXIT_BEFORE_RENAME") != nullptr) {
     tintra::library::backend::before_rename_for_tests(&exit_at_once);
   }

@@ -144,6 +144,14 @@ class BinaryRun : public Sandbox {
     fenced_ = true;
   }
 
+  // From now on runs start the program built for tests, which puts a new file holding `text` over
+  // each file that a rewrite is about to replace, by a rename right before its last check: an
+  // editor that saves through a file of its own at that moment.
+  void replace_before_rename(const std::string& text) {
+    set_env("TINTRA_TEST_REPLACE_BEFORE_RENAME", text);
+    fenced_ = true;
+  }
+
   // With `on`, runs start the program built for tests, which ends at once (status 137) right
   // before its last check of a file that a rewrite is about to replace, leaving its temporary file
   // as a kill at that moment would; without, they go on.

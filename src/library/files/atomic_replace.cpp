@@ -117,18 +117,20 @@ int create_exclusive(const OpenDir& dir, const std::string& temp, const std::str
                     0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
-    remember_temp(at, name);
+    remember_temp(at, name, fd);
   }
   const LiveTemp live;
   Fd file(fd);
+  // Closed before it is removed, as a temporary file is.
   const auto fail = [&](const FsError& error) {
+    static_cast<void>(close_temp(file));
     static_cast<void>(::unlinkat(at, name.c_str(), 0));
     return static_cast<int>(error.kind);
   };
   if (auto done = write_all(file.get(), bytes); !done) return fail(done.error());
   settle_new(file.get(), at);
   if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
-  if (auto closed = file.close(); !closed) return fail(closed.error());
+  if (auto closed = close_temp(file); !closed) return fail(closed.error());
   return 0;
 }
 
@@ -255,11 +257,38 @@ struct Expected {
 // access keeps changing.
 constexpr int MAX_ACCESS_LOOKS = 4;
 
-// Checks the file at the name against `expected` right before the rename. A change of its access
-// that `expected.follow` lets through is given to the written file at `fd`, and the owner or group
-// it then cannot keep goes to `change`. Whatever no longer stands there as a regular file is not
-// held to the access of a file that is gone, unless it was read. True when the rename may go on.
-bool stands_as_expected(const OpenDir& dir, const std::string& name, int fd, Expected& expected,
+// Gives the closed temporary file `temp` in the directory, the file of status `written`, the access
+// `like`, through a descriptor opened on it again (a bare one where its mode lets the process
+// neither read nor write it); the owner or group it then cannot keep goes to `change`. False when
+// the name holds another file by now, or the new access cannot be made to last.
+bool take_over_closed(const OpenDir& dir, const std::string& temp, const struct stat& written,
+                      const Ownership& like, std::optional<OwnerChange>& change) {
+  int fd = -1;
+  for (const int mode : {O_RDONLY, O_PATH}) {
+    do {
+      fd = ::openat(dir.fd.get(), temp.c_str(),
+                    mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EACCES) break;
+  }
+  if (fd < 0) return false;
+  Fd file(fd);
+  const auto now = fd_stat(file.get());
+  if (!now || !S_ISREG(now->st_mode) || !same_file(*now, id_of(written))) return false;
+  change = take_over(file.get(), like);
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags >= 0 && (flags & O_PATH) == 0 && !sync_fd(file.get())) return false;
+  return file.close().has_value();
+}
+
+// Checks the file at the name against `expected` right before the rename of the closed temporary
+// file `temp`, of status `written`. A change of its access that `expected.follow` lets through is
+// given to the temporary file, and the owner or group it then cannot keep goes to `change`; the
+// file at the name is then looked at again, so that nothing but the rename follows the last look.
+// Whatever no longer stands there as a regular file is not held to the access of a file that is
+// gone, unless it was read. True when the rename may go on.
+bool stands_as_expected(const OpenDir& dir, const std::string& name, const std::string& temp,
+                        const struct stat& written, Expected& expected,
                         std::optional<OwnerChange>& change) {
   for (int look = 0;; ++look) {
     struct stat now {};
@@ -273,8 +302,7 @@ bool stands_as_expected(const OpenDir& dir, const std::string& name, int fd, Exp
     }
     if (!expected.follow || look + 1 == MAX_ACCESS_LOOKS) return false;
     expected.access = kept_from(dir.fd.get(), name, now);
-    change = take_over(fd, *expected.access);
-    if (!sync_fd(fd)) return false;
+    if (!take_over_closed(dir, temp, written, *expected.access, change)) return false;
   }
 }
 
@@ -294,7 +322,10 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   const LiveTemp live;
   Fd& file = made->fd;
   const std::string& temp = made->name;
+  // Closed before it is removed: on a FUSE mount without a write cache (rclone's) a file removed
+  // while still open comes back when it is closed, a whole copy of the new bytes left behind.
   const auto fail = [&](FsError error) {
+    static_cast<void>(close_temp(file));
     static_cast<void>(::unlinkat(dir.fd.get(), temp.c_str(), 0));
     return std::unexpected(std::move(error));
   };
@@ -306,13 +337,17 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
     settle_new(file.get(), dir.fd.get());
   }
   if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
-  if (expected.file || expected.access) {
-    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
-    if (!stands_as_expected(dir, name, file.get(), expected, change)) return fail(changed(shown));
-  }
   const auto written = fd_stat(file.get());
   if (!written) return fail(written.error());
-  if (auto closed = file.close(); !closed) return fail(closed.error());
+  if (auto closed = close_temp(file); !closed) return fail(closed.error());
+  // The last look comes after the close, which on some file systems takes long (an upload): an
+  // edit made meanwhile is seen, and only the rename follows.
+  if (expected.file || expected.access) {
+    if (before_rename_hook != nullptr) before_rename_hook(detect::join(dir.path, name));
+    if (!stands_as_expected(dir, name, temp, *written, expected, change)) {
+      return fail(changed(shown, expected.file ? Writing::Push : Writing::Own));
+    }
+  }
   if (const int err = put_in(dir, temp, name, put, bytes); err != 0) {
     return fail(system_error(err));
   }
@@ -436,14 +471,8 @@ std::expected<Ownership, FsError> copy_ownership(const Source& source) {
                    .give_away = false};
 }
 
-}  // namespace
-
-std::string write_failure(std::string_view path, const FsError& error) {
-  if (error.kind == CHANGED || is_refusal(error)) return error.message;
-  return fmt::format("{}: {}", path, error.message);
-}
-
-std::expected<void, FsError> atomic_replace(std::string_view target, std::string_view bytes,
+// `atomic_replace`, giving the file put in place.
+std::expected<Replaced, FsError> replace_at(std::string_view target, std::string_view bytes,
                                             const std::optional<Ownership>& like) {
   const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
@@ -459,8 +488,43 @@ std::expected<void, FsError> atomic_replace(std::string_view target, std::string
     expected = {.access = kept_from(place->dir.fd.get(), place->name, st), .follow = !like};
     if (!kept) kept = expected.access;
   }
-  const auto replaced =
-      replace_in(place->dir, place->name, bytes, kept, std::move(expected), place->path);
+  return replace_in(place->dir, place->name, bytes, kept, std::move(expected), place->path);
+}
+
+// What a copy of the regular file `from` names would take now (as `copy_ownership` gives it), read
+// from its directory without opening the file for reading: a file its owner may no longer read
+// still shows its access.
+std::expected<Ownership, FsError> source_access(std::string_view from) {
+  const auto owned = c_path(from);
+  if (!owned) return std::unexpected(owned.error());
+  const auto real = real_path(*owned);
+  if (!real) return std::unexpected(system_error(real.error()));
+  const auto place = split_target(*real);
+  if (!place) return std::unexpected(not_regular());
+  const auto dir = open_resolved_dir(place->first, from);
+  if (!dir) return std::unexpected(dir.error());
+  struct stat st {};
+  if (::fstatat(dir->fd.get(), place->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::unexpected(system_error(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
+  return Ownership{.mode = copy_mode(st.st_mode, dir->searchable),
+                   .uid = static_cast<unsigned>(st.st_uid),
+                   .gid = static_cast<unsigned>(st.st_gid),
+                   .attributes = carried_attributes(dir->fd.get(), place->second, st),
+                   .give_away = false};
+}
+
+}  // namespace
+
+std::string write_failure(std::string_view path, const FsError& error) {
+  if (error.kind == CHANGED || is_refusal(error)) return error.message;
+  return fmt::format("{}: {}", path, error.message);
+}
+
+std::expected<void, FsError> atomic_replace(std::string_view target, std::string_view bytes,
+                                            const std::optional<Ownership>& like) {
+  const auto replaced = replace_at(target, bytes, like);
   if (!replaced) return std::unexpected(replaced.error());
   return {};
 }
@@ -499,40 +563,38 @@ std::expected<void, FsError> create_file(std::string_view path, std::string_view
   return std::unexpected(system_error(ELOOP));
 }
 
-std::expected<void, FsError> copy_file(std::string_view from, std::string_view to) {
+std::expected<Copy, FsError> copy_file(std::string_view from, std::string_view to) {
   const auto source = open_source(from);
   if (!source) return std::unexpected(source.error());
   const auto read = read_open(source->file.get(), CONFIG_FILE_LIMIT);
   if (!read) return std::unexpected(read.error());
   const auto like = copy_ownership(*source);
   if (!like) return std::unexpected(like.error());
-  return atomic_replace(to, read->bytes, *like);
+  const auto replaced = replace_at(to, read->bytes, *like);
+  if (!replaced) return std::unexpected(replaced.error());
+  return Copy{.id = replaced->id, .source = *like};
 }
 
-std::expected<void, FsError> copy_access(std::string_view from, std::string_view to) {
-  const auto source = open_source(from);
-  if (!source) return std::unexpected(source.error());
-  const auto like = copy_ownership(*source);
-  if (!like) return std::unexpected(like.error());
+std::expected<void, FsError> narrow_copy(std::string_view from, std::string_view to, Copy& copy) {
+  const auto now = source_access(from);
+  if (!now) return std::unexpected(now.error());
   const auto place = fenced_target(to);
   if (!place) return std::unexpected(place.error());
-  // A copy whose mode lets its owner write but not read it is opened for writing, which never
-  // changes its bytes without O_TRUNC.
-  int fd = -1;
-  for (const int mode : {O_RDONLY, O_WRONLY}) {
-    do {
-      fd = ::openat(place->dir.fd.get(), place->name.c_str(),
-                    mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EACCES) break;
-  }
-  if (fd < 0) return std::unexpected(errno == ELOOP ? not_regular() : system_error(errno));
-  const Fd copy(fd);
-  const auto st = fd_stat(copy.get());
+  // A bare descriptor: it opens the copy whatever its mode, opens no device and follows no link.
+  int fd;
+  do {
+    fd = ::openat(place->dir.fd.get(), place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ENOENT) return {};
+  if (fd < 0) return std::unexpected(system_error(errno));
+  const Fd file(fd);
+  const auto st = fd_stat(file.get());
   if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(not_regular());
-  static_cast<void>(take_over(copy.get(), *like));
-  return sync_fd(copy.get());
+  // A link, or a file put at the name since (a hard link to another file), is not the copy.
+  if (!S_ISREG(st->st_mode) || !same_file(*st, copy.id)) return {};
+  if (auto narrowed = narrow(file.get(), copy.source, *now); !narrowed) return narrowed;
+  copy.source = *now;
+  return {};
 }
 
 std::expected<void, FsError> append_file(std::string_view path, std::string_view bytes) {

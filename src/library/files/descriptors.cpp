@@ -44,6 +44,7 @@ Fd& Fd::operator=(Fd&& other) noexcept {
 
 std::expected<void, FsError> Fd::close() {
   const int fd = std::exchange(fd_, -1);
+  if (fd < 0) return {};
   // After EINTR Linux has closed the descriptor already; a retry could close another one.
   if (::close(fd) != 0 && errno != EINTR) return std::unexpected(system_error(errno));
   return {};

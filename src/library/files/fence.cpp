@@ -187,8 +187,9 @@ std::expected<std::string, int> real_path(const std::string& path) {
   return std::string(resolved.get());
 }
 
-FsError changed(std::string_view path) {
-  return FsError{CHANGED, fmt::format("{} changed while pushing - not written", path)};
+FsError changed(std::string_view path, Writing writing) {
+  return FsError{CHANGED, fmt::format("{} changed while {} - not written", path,
+                                      writing == Writing::Push ? "pushing" : "writing")};
 }
 
 FsError refusal(std::string_view path) {

@@ -14,8 +14,14 @@ namespace tintra::library::backend::files {
 // The path with every link, "." and ".." resolved, asked once; or the errno of the resolution.
 std::expected<std::string, int> real_path(const std::string& path);
 
-// "{path} changed while pushing - not written" (`CHANGED`).
-format::FsError changed(std::string_view path);
+// What a write that finds its file changed under it was doing: pushing a theme into a
+// configuration, or writing one of tintra's own files (a theme, the state file, an exported theme)
+// or a copy.
+enum class Writing { Push, Own };
+
+// "{path} changed while pushing - not written" (`CHANGED`); while writing an own file,
+// "{path} changed while writing - not written".
+format::FsError changed(std::string_view path, Writing writing = Writing::Push);
 
 // The refusal of a write into the fenced directory: "refusing to write system path: {path}".
 format::FsError refusal(std::string_view path);

@@ -16,12 +16,14 @@ namespace {
 // The signals that end the process by default when asked from outside.
 constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file being written: a name in a directory still open. Only the flag is atomic,
-// as the handler reads it; the place is written while the flag is down. No write runs inside
+// The temporary file being written: a name in a directory still open, and the file's descriptor
+// while it is open. Only the flag is atomic, as the handler reads it; the place is written while
+// the flag is down, and the descriptor while the ending signals are held. No write runs inside
 // another, so one place suffices; a write inside another would be counted but not recorded.
 struct LiveSlot {
   std::atomic<bool> set{false};
   int dir = -1;
+  int file = -1;
   char name[NAME_MAX + 1] = {};
 };
 
@@ -34,8 +36,12 @@ std::array<bool, ENDING_SIGNALS.size()> handled{};
 // that stood before, which ends the process as the sender meant (the terminal session's own
 // handler, or the default).
 extern "C" void remove_live_temps(int signal) {
-  if (live_slot.set.exchange(false))
+  if (live_slot.set.exchange(false)) {
+    // Closed first: on a FUSE mount without a write cache a file removed while open comes back
+    // when the process's descriptors are closed at its end.
+    if (live_slot.file >= 0) static_cast<void>(::close(live_slot.file));
     static_cast<void>(::unlinkat(live_slot.dir, live_slot.name, 0));
+  }
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
     if (ENDING_SIGNALS[i] == signal) ::sigaction(signal, &previous_actions[i], nullptr);
   }
@@ -83,7 +89,7 @@ EndingSignalsHeld::~EndingSignalsHeld() {
   ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
-void remember_temp(int dir, std::string_view name) {
+void remember_temp(int dir, std::string_view name, int file) {
   const EndingSignalsHeld held;
   if (live_depth++ > 0) return;
   catch_ending_signals();
@@ -91,13 +97,23 @@ void remember_temp(int dir, std::string_view name) {
   std::copy(name.begin(), name.end(), live_slot.name);
   live_slot.name[name.size()] = '\0';
   live_slot.dir = dir;
+  live_slot.file = file;
   live_slot.set = true;
+}
+
+std::expected<void, format::FsError> close_temp(Fd& file) {
+  {
+    const EndingSignalsHeld held;
+    if (live_slot.file == file.get()) live_slot.file = -1;
+  }
+  return file.close();
 }
 
 void forget_temp() {
   const EndingSignalsHeld held;
   if (live_depth == 0 || --live_depth > 0) return;
   live_slot.set = false;
+  live_slot.file = -1;
   release_ending_signals();
 }
 

@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <expected>
 #include <string_view>
+
+#include "library/files/descriptors.hpp"
 
 // Used only by the file effects behind library/backend.hpp: the temporary files being written,
 // removed when a signal that ends the process by default (SIGINT, SIGTERM, SIGHUP) arrives.
@@ -21,9 +24,13 @@ class EndingSignalsHeld {
   sigset_t before_{};
 };
 
-// Records a temporary file just made, a name in the directory open at `dir`, until `forget_temp`;
-// recording it catches the ending signals that the process does not ignore.
-void remember_temp(int dir, std::string_view name);
+// Records a temporary file just made, a name in the directory open at `dir`, open at `file`, until
+// `forget_temp`; recording it catches the ending signals that the process does not ignore. An
+// ending signal closes the file before it removes it.
+void remember_temp(int dir, std::string_view name, int file);
+
+// Closes the temporary file recorded, open at `file`: an ending signal then only removes it.
+std::expected<void, format::FsError> close_temp(Fd& file);
 
 // The temporary file recorded is gone or renamed; the actions that stood before come back.
 void forget_temp();

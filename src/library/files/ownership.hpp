@@ -29,6 +29,12 @@ Ownership kept_from(int dir, const std::string& name, const struct stat& st);
 // be set leaves each class no more than the ACL allowed it.
 std::optional<OwnerChange> take_over(int fd, const Ownership& like);
 
+// Takes from the file at `fd` (a bare O_PATH descriptor too) what `was` grants and `now` no longer
+// does: the mode bits `now` lacks, the named access ACL entries `now` lacks, the permissions the
+// owning group's and each named entry lost, and the `user.` attributes `now` lacks. Nothing is
+// ever added. The system's error where a change cannot be made.
+std::expected<void, format::FsError> narrow(int fd, const Ownership& was, const Ownership& now);
+
 // Gives a file new to its name, written at `fd` in the directory `dir`, what an ordinary create
 // with mode 0666 gives there: the directory's default ACL as the system hands it down (the
 // system then ignores the umask), else the mode 0666 less the process's umask. The temporary file

@@ -169,7 +169,7 @@ std::expected<Temp, FsError> create_temp(const OpenDir& dir, std::string_view na
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
       } while (fd < 0 && errno == EINTR);
       if (fd >= 0) {
-        remember_temp(dir.fd.get(), temp);
+        remember_temp(dir.fd.get(), temp, fd);
       } else {
         err = errno;
       }

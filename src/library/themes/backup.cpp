@@ -13,9 +13,9 @@
 namespace tintra::library::themes {
 namespace {
 
-// Where one attempt ended: the copy stands at the place (true), or the chain reads the place and
-// nothing of the copy is left there (false); else why the copy failed.
-using Placed = std::expected<bool, std::string>;
+// Where one attempt ended: the copy made at the place, or nothing when the chain reads the place
+// and nothing of the copy is left there; else why the copy failed.
+using Placed = std::expected<std::optional<backend::Copy>, std::string>;
 
 // The chain of one configuration, as the walk takes it.
 struct Chain {
@@ -30,18 +30,18 @@ struct Chain {
 // Copies `path` to `place` unless the chain reads what stands or comes to stand there.
 Placed copy_to(const Chain& chain, const std::string& path, const std::string& place) {
   const bool existed = backend::is_regular_file(place);
-  if (existed && chain.reads(place)) return false;
+  if (existed && chain.reads(place)) return std::nullopt;
   if (const auto dir = detect::parent(place); dir && !dir->empty()) {
     if (auto made = backend::create_dirs(*dir); !made)
       return std::unexpected(backend::write_failure(*dir, made.error()));
   }
-  if (auto copied = backend::copy_file(path, place); !copied)
-    return std::unexpected(backend::write_failure(place, copied.error()));
+  auto copied = backend::copy_file(path, place);
+  if (!copied) return std::unexpected(backend::write_failure(place, copied.error()));
   // Only a copy in place shows whether a pattern of the chain matches its name.
-  if (existed || !chain.reads(place)) return true;
+  if (existed || !chain.reads(place)) return std::move(*copied);
   if (auto removed = backend::remove_file(place); !removed)
     return std::unexpected(backend::write_failure(place, removed.error()));
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,20 +76,20 @@ bool chain_reads(std::string_view format, const std::string& file,
   return found;
 }
 
-std::expected<std::string, std::string> back_up(std::string_view format, const std::string& file,
-                                                const std::optional<std::string>& config,
-                                                const std::string& path, const EnvLookup& env) {
+std::expected<Backup, std::string> back_up(std::string_view format, const std::string& file,
+                                           const std::optional<std::string>& config,
+                                           const std::string& path, const EnvLookup& env) {
   if (is_backup(path)) return std::unexpected(fmt::format("{} is a backup itself", path));
   const Chain chain{format, file, config, env};
   // A place that fails is passed over for the next one; only when none takes the copy is there
   // no backup, for every reason found on the way.
   std::vector<std::string> failures;
   for (const std::string& place : {backup_beside(path), backup_in_library(path, env)}) {
-    const Placed placed = copy_to(chain, path, place);
+    Placed placed = copy_to(chain, path, place);
     if (!placed) {
       failures.push_back(placed.error());
     } else if (*placed) {
-      return place;
+      return Backup{place, std::move(**placed)};
     }
   }
   if (failures.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/backend.hpp"
 #include "library/env.hpp"
 
 // The copies a direct session keeps of the configuration files it rewrites. A copy must never be
@@ -34,15 +35,21 @@ bool chain_reads(std::string_view format, const std::string& file,
                  const std::optional<std::string>& config, std::string_view path,
                  const EnvLookup& env);
 
+// A backup taken: where it went, and the copy made there.
+struct Backup {
+  std::string path;
+  backend::Copy copy;
+};
+
 // Copies `path` (a file of the chain of `file` and `config`) with its permission bits to the first
 // of `backup_beside` and `backup_in_library` that the chain does not read and that takes the copy,
 // replacing an earlier backup there; an existing file the chain reads is never replaced. A place
 // can be tested only with a file in it, so a new copy the chain turns out to read is removed again
 // at once. A place where the copy fails (a directory at the name, a name too long, the fence) is
-// passed over for the next. Gives the backup's path, or why none was taken: the failure of each
+// passed over for the next. Gives the backup, or why none was taken: the failure of each
 // place, joined by "; " (a file that is a backup itself is never copied).
-std::expected<std::string, std::string> back_up(std::string_view format, const std::string& file,
-                                                const std::optional<std::string>& config,
-                                                const std::string& path, const EnvLookup& env);
+std::expected<Backup, std::string> back_up(std::string_view format, const std::string& file,
+                                           const std::optional<std::string>& config,
+                                           const std::string& path, const EnvLookup& env);
 
 }  // namespace tintra::library::themes

@@ -12,6 +12,7 @@
 
 #include "core/text.hpp"
 #include "format/base.hpp"
+#include "library/backend.hpp"
 #include "library/format.hpp"
 #include "library/hex.hpp"
 #include "library/themes/names.hpp"
@@ -210,9 +211,9 @@ std::expected<std::string, std::string> save_with(std::string_view name,
   const std::string created = old_value("created").value_or(std::string(now));
   const std::optional<std::string> kept_source = source ? source : old_value("source");
   const std::string text = theme_text(name, colors, created, now, kept_source);
-  // The file is named: "Is a directory" alone does not say which.
-  if (auto written = atomic_write(*path, text); !written) {
-    return std::unexpected(fmt::format("{}: {}", *path, written.error()));
+  // The file is named, once: "Is a directory" alone does not say which.
+  if (auto written = backend::atomic_replace(*path, text); !written) {
+    return std::unexpected(backend::write_failure(*path, written.error()));
   }
   return path;
 }

@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where a backup went, or why none was taken.
+std::expected<std::string, std::string> placed(const std::expected<Backup, std::string>& backup) {
+  if (!backup) return std::unexpected(backup.error());
+  return backup->path;
+}
+
 class Backups : public ::testing::Test {
  protected:
   std::string kitty_dir() const { return home.config() + "/kitty"; }
@@ -27,7 +33,7 @@ class Backups : public ::testing::Test {
     home.dir.write(fs::relative(path, home.dir.path()).string(), bytes);
   }
   std::expected<std::string, std::string> back_up_x() const {
-    return back_up("kitty", x_conf(), kitty(), x_conf(), home.lookup());
+    return placed(back_up("kitty", x_conf(), kitty(), x_conf(), home.lookup()));
   }
 
   testing::LibraryHome home;
@@ -81,7 +87,7 @@ TEST_F(Backups, ABackupTheConfigurationReadsIsNeverReplacedNorCopied) {
   EXPECT_EQ(testing::read_file(beside), "background #202020\n");
 
   EXPECT_TRUE(is_backup(beside));
-  EXPECT_EQ(back_up("kitty", x_conf(), kitty(), beside, home.lookup()),
+  EXPECT_EQ(placed(back_up("kitty", x_conf(), kitty(), beside, home.lookup())),
             std::unexpected(beside + " is a backup itself"));
   EXPECT_FALSE(fs::exists(beside + ".tintra.bak"));
 }
@@ -123,7 +129,7 @@ TEST_F(Backups, APlaceThatFailsGivesWayToTheNextOrNamesWhyNoneCould) {
       fs::create_directories(home.config() + "/tintra");
       fs::create_symlink(system.path(), home.config() + "/tintra/backups");
     }
-    EXPECT_EQ(back_up("kitty", c.path, c.path, c.path, home.lookup()), c.expected(c.path));
+    EXPECT_EQ(placed(back_up("kitty", c.path, c.path, c.path, home.lookup())), c.expected(c.path));
     EXPECT_EQ(testing::read_file(c.path), "background #101010\n");
     EXPECT_TRUE(fs::is_empty(system.path())) << "nothing is ever made in the fence";
   }
@@ -141,8 +147,9 @@ TEST_F(Backups, TheLibraryPlaceIsNamedAfterTheFileThePathLeadsTo) {
   for (const std::string& path : {kitty(), through_link})
     fs::create_directories(backup_beside(path));
 
-  const auto first = back_up("kitty", kitty(), kitty(), kitty(), home.lookup());
-  const auto second = back_up("kitty", through_link, through_link, through_link, home.lookup());
+  const auto first = placed(back_up("kitty", kitty(), kitty(), kitty(), home.lookup()));
+  const auto second =
+      placed(back_up("kitty", through_link, through_link, through_link, home.lookup()));
 
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_TRUE(second.has_value()) << second.error();
