@@ -420,31 +420,44 @@ struct Source {
   mode_t searchable;
 };
 
-// Opens the regular file `from` names: its path is resolved once, its directory opened along
-// the resolved path one component at a time, the file in it opened without following a link.
-std::expected<Source, FsError> open_source(std::string_view from) {
+// The regular file `from` names, found and not opened: its path is resolved once, its directory
+// opened along the resolved path one component at a time, and the name in it looked at without
+// following a link.
+struct Found {
+  OpenDir dir;
+  std::string name;
+  struct stat st;
+};
+
+std::expected<Found, FsError> find_source(std::string_view from) {
   const auto owned = c_path(from);
   if (!owned) return std::unexpected(owned.error());
   const auto real = real_path(*owned);
   if (!real) return std::unexpected(system_error(real.error()));
-  const auto place = split_target(*real);
+  auto place = split_target(*real);
   if (!place) return std::unexpected(not_regular());
-  const auto dir = open_resolved_dir(place->first, from);
+  auto dir = open_resolved_dir(place->first, from);
   if (!dir) return std::unexpected(dir.error());
-  const int at = dir->fd.get();
-  const char* name = place->second.c_str();
-  // Opening some devices has effects of its own: only a regular file is opened.
   struct stat st {};
-  if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(dir->fd.get(), place->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::unexpected(system_error(errno));
   }
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
+  return Found{std::move(*dir), std::move(place->second), st};
+}
+
+// Opens the regular file `from` names, found by `find_source`; opening some devices has effects
+// of its own, so only a regular file is opened.
+std::expected<Source, FsError> open_source(std::string_view from) {
+  const auto found = find_source(from);
+  if (!found) return std::unexpected(found.error());
   int fd;
   do {
-    fd = ::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(found->dir.fd.get(), found->name.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(system_error(errno));
-  return Source{Fd(fd), dir->searchable};
+  return Source{Fd(fd), found->dir.searchable};
 }
 
 // The mode of a copy of a file of mode `mode` reached through directories that grant the search
@@ -495,23 +508,12 @@ std::expected<Replaced, FsError> replace_at(std::string_view target, std::string
 // from its directory without opening the file for reading: a file its owner may no longer read
 // still shows its access.
 std::expected<Ownership, FsError> source_access(std::string_view from) {
-  const auto owned = c_path(from);
-  if (!owned) return std::unexpected(owned.error());
-  const auto real = real_path(*owned);
-  if (!real) return std::unexpected(system_error(real.error()));
-  const auto place = split_target(*real);
-  if (!place) return std::unexpected(not_regular());
-  const auto dir = open_resolved_dir(place->first, from);
-  if (!dir) return std::unexpected(dir.error());
-  struct stat st {};
-  if (::fstatat(dir->fd.get(), place->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::unexpected(system_error(errno));
-  }
-  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular());
-  return Ownership{.mode = copy_mode(st.st_mode, dir->searchable),
-                   .uid = static_cast<unsigned>(st.st_uid),
-                   .gid = static_cast<unsigned>(st.st_gid),
-                   .attributes = carried_attributes(dir->fd.get(), place->second, st),
+  const auto found = find_source(from);
+  if (!found) return std::unexpected(found.error());
+  return Ownership{.mode = copy_mode(found->st.st_mode, found->dir.searchable),
+                   .uid = static_cast<unsigned>(found->st.st_uid),
+                   .gid = static_cast<unsigned>(found->st.st_gid),
+                   .attributes = carried_attributes(found->dir.fd.get(), found->name, found->st),
                    .give_away = false};
 }
 
