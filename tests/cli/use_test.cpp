@@ -167,7 +167,8 @@ TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
 // A target that writes no file, every colour it has a line for held by a system file the
 // terminal reads later, took nothing: no line claims it, no terminal reloads, and `use` fails. A
 // user file whose winning lines already hold the theme is named as before, beside a system file or
-// not, and a file left as it was whose lines are overridden is never named.
+// not, and a file left as it was whose lines are overridden is never named. Only a target that
+// wrote a file leaves the user a reload to do.
 TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
   sandbox.fence(path("sys"));
   sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
@@ -227,8 +228,8 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
        {{GHOSTTY, "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
        {"use", "dusk", "--format", "ghostty", "--no-reload"},
        0,
-       {"ghostty: pushed to " + path(GHOSTTY), not_carried("ghostty", {"background", "foreground"}),
-        hint},
+       {"ghostty: pushed to " + path(GHOSTTY),
+        not_carried("ghostty", {"background", "foreground"})},
        {}},
       {"an included file already holds palette-1, a system file the rest",
        {{mine, "include " + path(held) + "\ninclude " + path("sys/k.conf") + "\n"},
@@ -274,7 +275,7 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
         {"sys/g.conf", "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
        {"use", "dusk", "--format", "ghostty", "--no-reload"},
        0,
-       {shows("ghostty", GHOSTTY), not_carried("ghostty", {"background", "foreground"}), hint},
+       {shows("ghostty", GHOSTTY), not_carried("ghostty", {"background", "foreground"})},
        {}},
       {"a kitty --config file that only includes a system file holding the theme",
        {{mine, "include " + path("sys/k.conf") + "\n"},

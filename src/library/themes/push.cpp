@@ -477,7 +477,9 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const bool changes =
       std::ranges::any_of(files, [](const ChainFile& one) { return one.changed && one.writable; });
   bool pushed = false;
+  bool wrote = false;
   const auto name = [&](const ChainFile& one, const Written& written) {
+    wrote = wrote || written.has_value();
     if (!written && (changes || pushed || !one.holds_push)) return;
     pushed = true;
     result_.lines.push_back(fmt::format("{}: pushed to {}", format, one.path));
@@ -517,9 +519,10 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
   if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
   // Keys inserted take effect too.
-  if (missing_keys(format, own, missing)) pushed = true;
+  if (missing_keys(format, own, missing)) pushed = wrote = true;
   if (pushed) {
     result_.pushed.emplace_back(format, file);
+    if (wrote) result_.wrote.push_back(format);
   } else {
     unpushed_ = true;
   }
