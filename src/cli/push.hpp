@@ -35,8 +35,8 @@ library::themes::PushOptions push_options(const PushSpec& spec, std::string_view
 std::string pushed_names(std::span<const std::pair<std::string, std::string>> pushed);
 
 // The report of a push for the user, without a prefix: its own lines, then a hint to reload by
-// hand when a terminal other than Alacritty (which watches its file) was written and none was
-// asked to reload.
+// hand when a file was written for a terminal other than Alacritty (which watches its file) and
+// no terminal was asked to reload. A target whose colours were in place already needs no reload.
 std::vector<std::string> push_lines(const library::themes::PushResult& result);
 
 }  // namespace tintra::cli

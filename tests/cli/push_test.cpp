@@ -82,21 +82,34 @@ TEST(PushOptions, CarryTheSettingsAndTheThemeName) {
 TEST(PushReport, AddsTheReloadHintOnlyWhenSomeoneMustReloadByHand) {
   const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
   using Pushed = std::vector<std::pair<std::string, std::string>>;
+  using Words = std::vector<std::string>;
   struct Case {
     const char* what;
     Pushed pushed;
-    std::vector<std::string> reloaded;
+    Words wrote;
+    Words reloaded;
     bool hinted;
   } cases[] = {
-      {"alacritty alone", {{"alacritty", "/a"}}, {}, false},
-      {"alacritty and kitty", {{"alacritty", "/a"}, {"kitty", "/k"}}, {}, true},
-      {"kitty reloaded", {{"kitty", "/k"}}, {"kitty"}, false},
-      {"nothing written", {}, {}, false},
+      {"alacritty alone", {{"alacritty", "/a"}}, {"alacritty"}, {}, false},
+      {"alacritty and kitty",
+       {{"alacritty", "/a"}, {"kitty", "/k"}},
+       {"alacritty", "kitty"},
+       {},
+       true},
+      {"kitty reloaded", {{"kitty", "/k"}}, {"kitty"}, {"kitty"}, false},
+      {"nothing pushed", {}, {}, {}, false},
+      {"kitty already showing the theme", {{"kitty", "/k"}}, {}, {}, false},
+      {"alacritty written, kitty already showing the theme",
+       {{"alacritty", "/a"}, {"kitty", "/k"}},
+       {"alacritty"},
+       {},
+       false},
   };
   for (const Case& c : cases) {
     library::themes::PushResult result;
     result.lines = {"first", "second"};
     result.pushed = c.pushed;
+    result.wrote = c.wrote;
     result.reloaded = c.reloaded;
     std::vector<std::string> expected = {"first", "second"};
     if (c.hinted) expected.push_back(hint);

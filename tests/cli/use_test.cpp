@@ -167,12 +167,17 @@ TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
 // A target that writes no file, every colour it has a line for held by a system file the
 // terminal reads later, took nothing: no line claims it, no terminal reloads, and `use` fails. A
 // user file whose winning lines already hold the theme is named as before, beside a system file or
-// not, and a file left as it was whose lines are overridden is never named.
+// not, and a file left as it was whose lines are overridden is never named. A configuration found
+// without --config gets the answer it gets when named, also when its colours stand only in files
+// the push does not write; and only a target that wrote a file leaves the user a reload to do.
 TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
   sandbox.fence(path("sys"));
   sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
+  sandbox.set_env("GHOSTTY_RESOURCES_DIR", path("res"));
   const std::string mine = "home/my-kitty.conf";
   const std::string held = "home/held.conf";
+  const std::string night = "res/themes/Night";
+  const std::string own_ghostty = "home/.config/ghostty/mine.conf";
   const std::string dusk_fg = DUSK.at("foreground");
   const auto sets_both = [&](const std::string& format, const std::string& rel) {
     return format + ": " + path(rel) +
@@ -227,8 +232,8 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
        {{GHOSTTY, "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
        {"use", "dusk", "--format", "ghostty", "--no-reload"},
        0,
-       {"ghostty: pushed to " + path(GHOSTTY), not_carried("ghostty", {"background", "foreground"}),
-        hint},
+       {"ghostty: pushed to " + path(GHOSTTY),
+        not_carried("ghostty", {"background", "foreground"})},
        {}},
       {"an included file already holds palette-1, a system file the rest",
        {{mine, "include " + path(held) + "\ninclude " + path("sys/k.conf") + "\n"},
@@ -274,7 +279,7 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
         {"sys/g.conf", "background = #0c0c10\nforeground = " + dusk_fg + "\n"}},
        {"use", "dusk", "--format", "ghostty", "--no-reload"},
        0,
-       {shows("ghostty", GHOSTTY), not_carried("ghostty", {"background", "foreground"}), hint},
+       {shows("ghostty", GHOSTTY), not_carried("ghostty", {"background", "foreground"})},
        {}},
       {"a kitty --config file that only includes a system file holding the theme",
        {{mine, "include " + path("sys/k.conf") + "\n"},
@@ -283,6 +288,32 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
        0,
        {shows("kitty", mine), not_carried("kitty", {"background", "foreground"}), reloaded},
        {}},
+      {"a kitty.conf whose colours come only from a system file it includes, holding the theme",
+       {{KITTY, "font_size 11\ninclude " + path("sys/k.conf") + "\n"},
+        {"sys/k.conf", "background #0c0c10\nforeground " + dusk_fg + "\n"}},
+       {"use", "dusk"},
+       0,
+       {shows("kitty", KITTY), not_carried("kitty", {"background", "foreground"}), reloaded},
+       {}},
+      {"a kitty.conf whose colours come only from a system file it includes",
+       {{KITTY, "font_size 11\ninclude " + path("sys/k.conf") + "\n"},
+        {"sys/k.conf", "background #111111\nforeground #222222\n"}},
+       {"use", "dusk", "--format", "kitty"},
+       1,
+       {sets_both("kitty", "sys/k.conf"), not_carried("kitty", {"background", "foreground"}),
+        nothing},
+       {}},
+      {"a ghostty config-file naming a shipped theme, then one of the user's own",
+       {{GHOSTTY, "config-file = " + path(night) + "\nconfig-file = mine.conf\n"},
+        {night, "background = #111111\nforeground = #222222\n"},
+        {own_ghostty, "background = #000000\n"}},
+       {"use", "dusk", "--no-reload"},
+       0,
+       {"ghostty: pushed to " + path(own_ghostty),
+        "ghostty: " + path(night) +
+            " is a theme that ghostty ships and is not written; it still sets foreground",
+        not_carried("ghostty", {"background", "foreground"}), hint},
+       {{own_ghostty, "background = #0c0c10\n"}}},
       {"a system file that holds one colour of the theme and not the other",
        {{mine, "include " + path("sys/k.conf") + "\n"},
         {"sys/k.conf", "background #0c0c10\nforeground #222222\n"}},

@@ -92,25 +92,34 @@ Resolution failure(std::optional<std::string_view> format, std::string message) 
 }
 
 // The file of one candidate that holds the colours: a file of its include chain first, then
-// its Ghostty theme file in its place, then the candidate itself.
+// its Ghostty theme file in its place, then the candidate itself. A push passes over the files of
+// the chain it never writes; when only such files hold the chain's colours, the configuration is
+// still the user's and holds colours, so the candidate itself is taken, as an explicit path is,
+// and the push says what those files still set. The theme line's file keeps its own rule: a
+// shipped theme read in place there is exported over or refused by name.
 std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_view format,
                                                 const std::string& candidate, bool skip_system,
                                                 const EnvLookup& env) {
-  const auto passed_over = [&](std::string_view file) {
-    return skip_system && is_system_path(file);
-  };
+  bool passed_over = false;
   for (std::string& file : chain_of(ops, format, candidate, env)) {
-    if (!passed_over(file) && holds(ops, format, file)) return std::move(file);
+    if (!holds(ops, format, file)) continue;
+    if (!skip_system || push_may_write(file, env)) return std::move(file);
+    passed_over = true;
   }
   std::string own = candidate;
   if (format == "ghostty") {
     if (auto theme = theme_file_of(ops, candidate, env)) own = std::move(*theme);
   }
-  if (!passed_over(own) && holds(ops, format, own)) return own;
+  if (!(skip_system && is_system_path(own)) && holds(ops, format, own)) return own;
+  if (passed_over) return candidate;
   return std::nullopt;
 }
 
 }  // namespace
+
+bool push_may_write(std::string_view path, const EnvLookup& env) {
+  return !is_system_path(path) && !is_shipped_theme(path, env);
+}
 
 core::SlotMap read_colours(const StubOps& ops, std::string_view format, std::string_view path) {
   if (ops.files == nullptr) return ops.read(format, path);

@@ -51,6 +51,10 @@ constexpr StubOps ops_of() {
   return {&B::default_paths, &B::read, &B::env_table, nullptr};
 }
 
+// Whether a push or a direct save may write `path`, a file of a configuration's chain: neither a
+// system file nor a theme Ghostty ships that is read where it lies.
+bool push_may_write(std::string_view path, const EnvLookup& env);
+
 // The colours the back end finds in the file: through `ops.files` when set, else `ops.read`.
 core::SlotMap read_colours(const StubOps& ops, std::string_view format, std::string_view path);
 
@@ -77,8 +81,10 @@ bool config_holds_colours(std::string_view format, std::string_view path, const 
 
 // The file that holds the colours: the explicit path ("~" expanded) when given, else the first
 // candidate (of the format, or of every format in detection order) whose include chain, theme
-// file (of the chain's last theme line) or own lines hold colours. With `skip_system`, files
-// under "/etc" are passed over.
+// file (of the chain's last theme line) or own lines hold colours. With `skip_system`, as a push
+// searches, candidates under "/etc" are passed over, and so are the files of a chain that a push
+// never writes (`push_may_write`); a candidate whose chain holds colours only in such files is
+// itself the file.
 template <format::FormatStub B>
 Resolution resolve_inner(std::optional<std::string_view> format,
                          std::optional<std::string_view> config, bool skip_system,

@@ -149,12 +149,6 @@ detect::TakeBytes taking(detect::FileCache& files_read, std::optional<std::strin
   };
 }
 
-// Whether a push or a direct save may write `path`, a file of a configuration's chain: neither a
-// system file nor a theme Ghostty ships that is read where it lies.
-bool chain_writable(const std::string& path, const EnvLookup& env) {
-  return !detect::is_system_path(path) && !detect::is_shipped_theme(path, env);
-}
-
 // The colours of `colours` whose slots `path` wins (`detect::winning_files`): a line for any other
 // slot in that file is overridden by a later one, so writing it would change nothing the terminal
 // shows and lose what the file held.
@@ -200,7 +194,7 @@ Chain read_chain(detect::FileCache& files_read, const std::string& format, const
     // The push found its colour file passing over system files, so only a swap since can have
     // made it one: it is left to the writer, whose refusal then fails the push rather than a
     // "pushed to" line claiming it.
-    one.writable = id && (text.path == file || chain_writable(text.path, env));
+    one.writable = id && (text.path == file || detect::push_may_write(text.path, env));
     one.envinclude = format == "kitty" && detect::kitty_has_envinclude(text.bytes);
     one.refused_glob = format == "kitty" && detect::kitty_has_refused_glob(text.bytes, env);
     const core::SlotMap won = won_by(winners, text.path, colours);
@@ -477,7 +471,9 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const bool changes =
       std::ranges::any_of(files, [](const ChainFile& one) { return one.changed && one.writable; });
   bool pushed = false;
+  bool wrote = false;
   const auto name = [&](const ChainFile& one, const Written& written) {
+    wrote = wrote || written.has_value();
     if (!written && (changes || pushed || !one.holds_push)) return;
     pushed = true;
     result_.lines.push_back(fmt::format("{}: pushed to {}", format, one.path));
@@ -517,9 +513,10 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
   if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
   // Keys inserted take effect too.
-  if (missing_keys(format, own, missing)) pushed = true;
+  if (missing_keys(format, own, missing)) pushed = wrote = true;
   if (pushed) {
     result_.pushed.emplace_back(format, file);
+    if (wrote) result_.wrote.push_back(format);
   } else {
     unpushed_ = true;
   }
@@ -701,7 +698,7 @@ std::expected<ChainEdit, std::string> edit_chain(
   // effect nowhere: it is named, not claimed written, and so is the file, for the colours the
   // session changed that it sets last.
   for (const detect::ChainText& one : files) {
-    if (!chain_writable(one.path, env)) {
+    if (!detect::push_may_write(one.path, env)) {
       // The colours shown are those of each slot's last line: in this file, its own.
       const auto slots = still_sets(winners, one.path, shown, changed);
       const bool named =
@@ -720,7 +717,7 @@ std::expected<ChainEdit, std::string> edit_chain(
   std::ranges::sort(edit.held, {}, [](const std::string& slot) { return core::index_of(slot); });
   // A configuration without any colour line (one just created for a seeded session) would be
   // "saved" untouched; it gets a line for every slot instead.
-  if (shown.empty() && chain_writable(files.front().path, env)) {
+  if (shown.empty() && detect::push_may_write(files.front().path, env)) {
     std::vector<std::string> every(core::SLOT_NAMES.begin(), core::SLOT_NAMES.end());
     auto [completed, gained] =
         with_missing(format, files.front().bytes, every, backend::to_slots(colours));

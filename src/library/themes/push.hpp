@@ -57,6 +57,10 @@ struct PushResult {
   // the terminal reads them, or when the last line of every colour it sets, in whatever file,
   // already holds the push's colour.
   std::vector<std::pair<std::string, std::string>> pushed;
+  // The terminal words of the targets pushed that wrote a file (a colour line rewritten, keys
+  // inserted, a theme file exported, a theme line edited), in push order: a target whose colours
+  // were in place already changed nothing to see.
+  std::vector<std::string> wrote;
   // Terminal words whose reload request was made.
   std::vector<std::string> reloaded;
   // Ghostty's main configuration and the colour keys it still holds inline (byte order), when an
