@@ -258,13 +258,14 @@ struct Expected {
 constexpr int MAX_ACCESS_LOOKS = 4;
 
 // Gives the closed temporary file `temp` in the directory, the file of status `written`, the access
-// `like`, through a descriptor opened on it again (a bare one where its mode lets the process
-// neither read nor write it); the owner or group it then cannot keep goes to `change`. False when
-// the name holds another file by now, or the new access cannot be made to last.
+// `like`, through a descriptor opened on it again: for reading, or for writing where its mode lets
+// its owner only write it, which without O_TRUNC changes no byte. The owner or group it then cannot
+// keep goes to `change`. False when the name holds another file by now, or the file cannot be
+// opened or synced.
 bool take_over_closed(const OpenDir& dir, const std::string& temp, const struct stat& written,
                       const Ownership& like, std::optional<OwnerChange>& change) {
   int fd = -1;
-  for (const int mode : {O_RDONLY, O_PATH}) {
+  for (const int mode : {O_RDONLY, O_WRONLY}) {
     do {
       fd = ::openat(dir.fd.get(), temp.c_str(),
                     mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -276,9 +277,7 @@ bool take_over_closed(const OpenDir& dir, const std::string& temp, const struct 
   const auto now = fd_stat(file.get());
   if (!now || !S_ISREG(now->st_mode) || !same_file(*now, id_of(written))) return false;
   change = take_over(file.get(), like);
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags >= 0 && (flags & O_PATH) == 0 && !sync_fd(file.get())) return false;
-  return file.close().has_value();
+  return sync_fd(file.get()) && file.close();
 }
 
 // Checks the file at the name against `expected` right before the rename of the closed temporary
