@@ -415,6 +415,18 @@ class RcloneHome {
     std::getline(std::ifstream(home_ / rel), text, '\0');
     return text;
   }
+  // A theme in the library, every slot of it `every_slot(seed)`.
+  void put_theme(const std::string& name, const std::string& seed) const {
+    put(fmt::format(".config/tintra/themes/{}.toml", name),
+        theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot(seed)));
+  }
+  // The names in a directory, in the order it lists them.
+  std::vector<std::string> names_in(const std::string& rel) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home_ / rel))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
 
  private:
   const TempDir store_, cache_, at_;
@@ -427,11 +439,8 @@ class RcloneHome {
 TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
   const RcloneHome home(sandbox);
   if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-  for (const char* name : {"dusk", "dawn"}) {
-    home.put(fmt::format(".config/tintra/themes/{}.toml", name),
-             theme_file(name, "2001-01-01T00:00:00", "2001-01-01T00:00:00", {},
-                        every_slot(name == std::string("dusk") ? "a1" : "b2")));
-  }
+  home.put_theme("dusk", "a1");
+  home.put_theme("dawn", "b2");
   home.put(".config/kitty/kitty.conf", large_kitty(0));
   home.put(".config/ghostty/config", "theme = dusk\nfont-size = 12\n");
   for (const auto& [format, runs] : {std::pair<std::string, int>{"kitty", 30}, {"ghostty", 10}}) {
@@ -453,8 +462,7 @@ TEST_F(Safety, PushesBackToBackIntoAHomeOnAnRcloneMountAllGoThrough) {
 TEST_F(Safety, AnEditOnAnRcloneMountThatPutsTheTimesBackIsKept) {
   const RcloneHome home(sandbox);
   if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-  home.put(".config/tintra/themes/dusk.toml",
-           theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+  home.put_theme("dusk", "a1");
   home.put(".config/kitty/kitty.conf", "font_size 12\n" + large_kitty(0));
   sandbox.edit_keeping_times_before_rename("font_size 13");
 
@@ -475,9 +483,7 @@ TEST_F(Safety, APushRefusedOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFil
     SCOPED_TRACE(mode);
     const RcloneHome home(sandbox, mode);
     if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-    home.put(
-        ".config/tintra/themes/dusk.toml",
-        theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+    home.put_theme("dusk", "a1");
     home.put(".config/kitty/kitty.conf", "font_size 12\n" + large_kitty(0));
     sandbox.replace_before_rename("font_size 13\n");
 
@@ -488,10 +494,7 @@ TEST_F(Safety, APushRefusedOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFil
     EXPECT_NE(r.err.find(kitty + " changed while pushing - not written"), std::string::npos)
         << r.err;
     EXPECT_EQ(home.read(".config/kitty/kitty.conf"), "font_size 13\n");
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(home.path(".config/kitty")))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"kitty.conf"});
+    EXPECT_EQ(home.names_in(".config/kitty"), std::vector<std::string>{"kitty.conf"});
   }
 }
 
@@ -500,15 +503,9 @@ TEST_F(Safety, APushRefusedOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFil
 TEST_F(Safety, APushSignalledOnAnRcloneMountWithoutAWriteCacheLeavesNoTemporaryFile) {
   const RcloneHome home(sandbox, "off");
   if (!home.mounted()) GTEST_SKIP() << "no rclone mount can be had here";
-  home.put(".config/tintra/themes/dusk.toml",
-           theme_file("dusk", "2001-01-01T00:00:00", "2001-01-01T00:00:00", {}, every_slot("a1")));
+  home.put_theme("dusk", "a1");
   home.put(".config/kitty/kitty.conf", large_kitty(20 << 20));
-  const auto listing = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home.path(".config/kitty")))
-      names.push_back(entry.path().filename().string());
-    return names;
-  };
+  const auto listing = [&] { return home.names_in(".config/kitty"); };
   const pid_t pid = sandbox.start({"use", "dusk", "--to", "kitty", "--no-reload"});
   // A push that ends before its temporary file is seen leaves nothing to test.
   bool writing = false;

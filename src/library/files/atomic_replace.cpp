@@ -470,17 +470,23 @@ unsigned copy_mode(mode_t mode, mode_t searchable) {
   return static_cast<unsigned>(mode & 07777);
 }
 
-// What a copy of the opened source takes: its mode as `copy_mode` leaves it, and its access ACL
-// and `user.` attributes (its mode's group bits are only the ACL's mask, which alone would open
-// the copy to its group). The copy stays the process's own.
+// What a copy of a source of status `st`, reached through directories that grant `searchable`,
+// takes: its mode as `copy_mode` leaves it, and its access ACL and `user.` attributes (its mode's
+// group bits are only the ACL's mask, which alone would open the copy to its group). The copy
+// stays the process's own.
+Ownership copy_like(const struct stat& st, mode_t searchable, std::vector<Attribute> attributes) {
+  return Ownership{.mode = copy_mode(st.st_mode, searchable),
+                   .uid = static_cast<unsigned>(st.st_uid),
+                   .gid = static_cast<unsigned>(st.st_gid),
+                   .attributes = std::move(attributes),
+                   .give_away = false};
+}
+
+// What a copy of the opened source takes.
 std::expected<Ownership, FsError> copy_ownership(const Source& source) {
   const auto st = fd_stat(source.file.get());
   if (!st) return std::unexpected(st.error());
-  return Ownership{.mode = copy_mode(st->st_mode, source.searchable),
-                   .uid = static_cast<unsigned>(st->st_uid),
-                   .gid = static_cast<unsigned>(st->st_gid),
-                   .attributes = carried_attributes(source.file.get()),
-                   .give_away = false};
+  return copy_like(*st, source.searchable, carried_attributes(source.file.get()));
 }
 
 // `atomic_replace`, giving the file put in place.
@@ -509,11 +515,8 @@ std::expected<Replaced, FsError> replace_at(std::string_view target, std::string
 std::expected<Ownership, FsError> source_access(std::string_view from) {
   const auto found = find_source(from);
   if (!found) return std::unexpected(found.error());
-  return Ownership{.mode = copy_mode(found->st.st_mode, found->dir.searchable),
-                   .uid = static_cast<unsigned>(found->st.st_uid),
-                   .gid = static_cast<unsigned>(found->st.st_gid),
-                   .attributes = carried_attributes(found->dir.fd.get(), found->name, found->st),
-                   .give_away = false};
+  return copy_like(found->st, found->dir.searchable,
+                   carried_attributes(found->dir.fd.get(), found->name, found->st));
 }
 
 }  // namespace

@@ -376,9 +376,8 @@ std::optional<OwnerChange> take_over(int fd, const Ownership& like) {
   // first and that file no longer has.
   drop_access_acl(fd);
   for (const Attribute& attribute : attributes_of(source_of(fd))) {
-    const bool kept = std::ranges::find(like.attributes, attribute.name, &Attribute::name) !=
-                      like.attributes.end();
-    if (!kept) static_cast<void>(::fremovexattr(fd, attribute.name.c_str()));
+    if (find_attribute(like.attributes, attribute.name) == nullptr)
+      static_cast<void>(::fremovexattr(fd, attribute.name.c_str()));
   }
   for (const Attribute& attribute : like.attributes) {
     const bool set = ::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
