@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,10 +221,12 @@ std::expected<Replaced, format::FsError> rewrite_same_file(std::string_view path
 // (success); a directory fails (EISDIR), anything else is `NOT_REGULAR`.
 std::expected<void, format::FsError> create_file(std::string_view path, std::string_view bytes);
 
-// A copy as `copy_file` made it: the file it put in place, and the access of its source that it
-// took (its mode as the copy got it, the access ACL and `user.` attributes).
+// A copy as `copy_file` made it: a bare descriptor held on the file it put in place (which reads
+// and writes nothing, but keeps the copy's inode number from going to another file while a record
+// of the copy lives), and the access of its source that it took (its mode as the copy got it, the
+// access ACL and `user.` attributes).
 struct Copy {
-  FileId id;
+  std::shared_ptr<const int> file;
   Ownership source;
 };
 
@@ -243,8 +246,8 @@ std::expected<Copy, format::FsError> copy_file(std::string_view from, std::strin
 // has now. Nothing is ever added: a copy its owner made more private, or gave an attribute of its
 // own, keeps that. The access of `from` is read without opening it for reading. The copy is
 // reached through its directory opened and fenced as `atomic_replace` opens it and acted on
-// through a descriptor that follows no link; only the file `copy.id` names is touched, and
-// whatever else stands at its name (a link, a file put there since, nothing) is left alone.
+// through the descriptor `copy` holds, and only while the copy still stands at its name: whatever
+// else stands there (a link, a file put there since, nothing) is left alone.
 std::expected<void, format::FsError> narrow_copy(std::string_view from, std::string_view to,
                                                  Copy& copy);
 

@@ -1883,24 +1883,30 @@ TEST(CopyFile, ACopyLosesWhatItsSourceLostAndNothingElse) {
 // link to a private file elsewhere), is left as it stands.
 TEST(CopyFile, NarrowingLeavesAnythingElseAtTheCopysName) {
   TempDir dir;
+  // Every class reaches the source, so that the copy takes its access whole and has bits to lose.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const auto source = dir.write("kitty.conf", "color0 #000000\n");
   const auto elsewhere = dir.write("elsewhere/private", "mine\n");
   ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
   ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
   const std::string copy = (dir / "kitty.conf.tintra.bak").string();
-  for (const bool hard : {true, false}) {
-    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+  enum class Put { HardLink, MadeSince, SymbolicLink };
+  for (const Put put : {Put::HardLink, Put::MadeSince, Put::SymbolicLink}) {
+    SCOPED_TRACE(static_cast<int>(put));
     auto made = copy_file(source.string(), copy);
     ASSERT_TRUE(made.has_value());
     ASSERT_EQ(::unlink(copy.c_str()), 0);
-    ASSERT_EQ(
-        hard ? ::link(elsewhere.c_str(), copy.c_str()) : ::symlink(elsewhere.c_str(), copy.c_str()),
-        0);
+    // A file made once the copy is gone may take the inode number the copy had.
+    const fs::path other = put == Put::MadeSince ? dir.write("since", "mine\n") : elsewhere;
+    ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+    ASSERT_EQ(put == Put::SymbolicLink ? ::symlink(other.c_str(), copy.c_str())
+                                       : ::link(other.c_str(), copy.c_str()),
+              0);
     ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
 
     ASSERT_TRUE(narrow_copy(source.string(), copy, *made).has_value());
 
-    EXPECT_EQ(access_of(elsewhere.string()).mode, 0644u);
+    EXPECT_EQ(access_of(other.string()).mode, 0644u);
     ASSERT_EQ(::unlink(copy.c_str()), 0);
     ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
   }

@@ -305,14 +305,35 @@ bool stands_as_expected(const OpenDir& dir, const std::string& name, const std::
   }
 }
 
+// A bare descriptor on the temporary file `temp` in the directory, the file open at `file`: opened
+// while that file is still open, so that the name cannot lead to another file with its inode
+// number. It reads and writes nothing, and a FUSE mount is not asked to open the file for it.
+std::expected<Fd, FsError> hold_temp(const OpenDir& dir, const std::string& temp, const Fd& file,
+                                     std::string_view shown) {
+  int fd;
+  do {
+    fd = ::openat(dir.fd.get(), temp.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(system_error(errno));
+  Fd held(fd);
+  const auto open = fd_stat(file.get());
+  if (!open) return std::unexpected(open.error());
+  const auto named = fd_stat(held.get());
+  if (!named) return std::unexpected(named.error());
+  if (!same_file(*named, id_of(*open))) return std::unexpected(changed(shown, Writing::Own));
+  return held;
+}
+
 // Writes the bytes to a new temporary file in the directory and puts it at `name`. The file at the
 // name must stand as `expected` says right before the rename, or nothing is written. Without
-// `like` the file is new to the name and takes what the directory gives a new file. The new file,
-// or the failure; the temporary file never outlives a failure, nor a signal that ends the process.
+// `like` the file is new to the name and takes what the directory gives a new file. With `held`,
+// a bare descriptor on the new file goes there (`hold_temp`). The new file, or the failure; the
+// temporary file never outlives a failure, nor a signal that ends the process.
 std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::string& name,
                                             std::string_view bytes,
                                             const std::optional<Ownership>& like, Expected expected,
-                                            std::string_view shown, Put put = Put::Replace) {
+                                            std::string_view shown, Put put = Put::Replace,
+                                            Fd* held = nullptr) {
   remove_stale_in(dir, name);
   // A private file until its mode is set: a copy of a 0600 configuration is never readable by
   // others on its way, nor a file that a directory's default ACL opens to them.
@@ -338,6 +359,11 @@ std::expected<Replaced, FsError> replace_in(const OpenDir& dir, const std::strin
   if (auto synced = sync_fd(file.get()); !synced) return fail(synced.error());
   const auto written = fd_stat(file.get());
   if (!written) return fail(written.error());
+  if (held != nullptr) {
+    auto holding = hold_temp(dir, temp, file, shown);
+    if (!holding) return fail(holding.error());
+    *held = std::move(*holding);
+  }
   if (auto closed = close_temp(file); !closed) return fail(closed.error());
   // The last look comes after the close, which on some file systems takes long (an upload): an
   // edit made meanwhile is seen, and only the rename follows.
@@ -489,9 +515,10 @@ std::expected<Ownership, FsError> copy_ownership(const Source& source) {
   return copy_like(*st, source.searchable, carried_attributes(source.file.get()));
 }
 
-// `atomic_replace`, giving the file put in place.
+// `atomic_replace`, giving the file put in place, and with `held` a bare descriptor on it.
 std::expected<Replaced, FsError> replace_at(std::string_view target, std::string_view bytes,
-                                            const std::optional<Ownership>& like) {
+                                            const std::optional<Ownership>& like,
+                                            Fd* held = nullptr) {
   const auto place = fenced_target(target);
   if (!place) return std::unexpected(place.error());
   // A file standing at the name is replaced with its access kept, and keeps a change of it made
@@ -506,7 +533,8 @@ std::expected<Replaced, FsError> replace_at(std::string_view target, std::string
     expected = {.access = kept_from(place->dir.fd.get(), place->name, st), .follow = !like};
     if (!kept) kept = expected.access;
   }
-  return replace_in(place->dir, place->name, bytes, kept, std::move(expected), place->path);
+  return replace_in(place->dir, place->name, bytes, kept, std::move(expected), place->path,
+                    Put::Replace, held);
 }
 
 // What a copy of the regular file `from` names would take now (as `copy_ownership` gives it), read
@@ -574,9 +602,14 @@ std::expected<Copy, FsError> copy_file(std::string_view from, std::string_view t
   if (!read) return std::unexpected(read.error());
   const auto like = copy_ownership(*source);
   if (!like) return std::unexpected(like.error());
-  const auto replaced = replace_at(to, read->bytes, *like);
+  Fd held(-1);
+  const auto replaced = replace_at(to, read->bytes, *like, &held);
   if (!replaced) return std::unexpected(replaced.error());
-  return Copy{.id = replaced->id, .source = *like};
+  std::shared_ptr<const int> file(new int(held.release()), [](const int* fd) {
+    ::close(*fd);
+    delete fd;
+  });
+  return Copy{.file = std::move(file), .source = *like};
 }
 
 std::expected<void, FsError> narrow_copy(std::string_view from, std::string_view to, Copy& copy) {
@@ -584,19 +617,17 @@ std::expected<void, FsError> narrow_copy(std::string_view from, std::string_view
   if (!now) return std::unexpected(now.error());
   const auto place = fenced_target(to);
   if (!place) return std::unexpected(place.error());
-  // A bare descriptor: it opens the copy whatever its mode, opens no device and follows no link.
-  int fd;
-  do {
-    fd = ::openat(place->dir.fd.get(), place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == ENOENT) return {};
-  if (fd < 0) return std::unexpected(system_error(errno));
-  const Fd file(fd);
-  const auto st = fd_stat(file.get());
-  if (!st) return std::unexpected(st.error());
-  // A link, or a file put at the name since (a hard link to another file), is not the copy.
-  if (!S_ISREG(st->st_mode) || !same_file(*st, copy.id)) return {};
-  if (auto narrowed = narrow(file.get(), copy.source, *now); !narrowed) return narrowed;
+  struct stat at {};
+  if (::fstatat(place->dir.fd.get(), place->name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? std::expected<void, FsError>{} : std::unexpected(system_error(errno));
+  }
+  if (!copy.file) return {};
+  const auto held = fd_stat(*copy.file);
+  if (!held) return std::unexpected(held.error());
+  // A link, or a file put at the name since (a hard link to another file), is not the copy; the
+  // descriptor held keeps the copy's inode number from having gone to that file.
+  if (!S_ISREG(at.st_mode) || !same_file(at, id_of(*held))) return {};
+  if (auto narrowed = narrow(*copy.file, copy.source, *now); !narrowed) return narrowed;
   copy.source = *now;
   return {};
 }

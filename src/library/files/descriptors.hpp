@@ -33,6 +33,8 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   Fd& operator=(Fd&& other) noexcept;
   int get() const { return fd_; }
+  // The descriptor, no longer closed here.
+  int release() { return std::exchange(fd_, -1); }
   std::expected<void, format::FsError> close();
 
  private:
