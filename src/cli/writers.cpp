@@ -47,12 +47,12 @@ std::expected<void, std::string> back_up_once(const std::string& format, const s
   return {};
 }
 
-// A backup never stays more open than the file it copies stands when a save ends: what the file
-// lost since its backup was taken (made private, an ACL entry or an attribute taken away, while a
-// save wrote it or between two saves) the backup loses too, whether the save went through or not.
-// Nothing is ever given back to a backup its owner narrowed, and a file put at a backup's name
-// since is not the backup. A backup whose file is gone keeps what it has; one that cannot be
-// narrowed is named.
+// A backup never stays more open than the file it copies stands when a save ends: once the
+// file's access (its mode or ACL) changed since the last look (while a save wrote it or between
+// two saves), whether the save went through or not, its backup becomes its owner's alone, as no
+// sum of entries can tell who the file's change let in or shut out. Nothing is ever given back to
+// a backup its owner narrowed, and a file put at a backup's name since is not the backup. A backup
+// whose file is gone keeps what it has; one that cannot be narrowed is named.
 void narrow_backups(SessionRecords& records) {
   const std::size_t count =
       std::min({records.backed_up.size(), records.backups.size(), records.backup_copies.size()});

@@ -240,14 +240,15 @@ struct Copy {
 // the bits of `from`, which grant no read it lacked there.
 std::expected<Copy, format::FsError> copy_file(std::string_view from, std::string_view to);
 
-// Takes from the copy at `to` (a backup) what its source `from` has lost since `copy.source`: the
-// mode bits `from` no longer grants, the access ACL entries it no longer has and the permissions
-// its entries lost, and the `user.` attributes it no longer has; then `copy.source` is what `from`
-// has now. Nothing is ever added: a copy its owner made more private, or gave an attribute of its
-// own, keeps that. The access of `from` is read without opening it for reading. The copy is
-// reached through its directory opened and fenced as `atomic_replace` opens it and acted on
-// through the descriptor `copy` holds, and only while the copy still stands at its name: whatever
-// else stands there (a link, a file put there since, nothing) is left alone.
+// Makes the copy at `to` (a backup) its owner's alone when the access of its source `from` (its
+// mode or its access ACL) differs in any way from `copy.source`, the last look at it: the group's
+// and others' bits go, then its access ACL, and its owner's bits lose what those of `from` lost;
+// then `copy.source` is what `from` has now. Nothing is ever added, `user.` attributes are left as
+// copied, and a copy whose source kept its access stays as its owner left it. The access of
+// `from` is read without opening it for reading. The copy is reached through its directory opened
+// and fenced as `atomic_replace` opens it and acted on through the descriptor `copy` holds, and
+// only while the copy still stands at its name: whatever else stands there (a link, a file put
+// there since, nothing) is left alone.
 std::expected<void, format::FsError> narrow_copy(std::string_view from, std::string_view to,
                                                  Copy& copy);
 

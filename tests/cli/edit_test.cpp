@@ -233,8 +233,8 @@ TEST_F(EditSession, ABackupNeverStaysMoreOpenThanTheFileItCopies) {
 }
 
 // A backup is only ever narrowed, and only the one the session made: what its owner narrowed
-// stays so, a configuration opened up opens no backup, and a private file linked at the backup's
-// name since keeps its access.
+// stays so, a configuration whose access changed, opened up too, leaves its backup its owner's
+// alone, and a private file linked at the backup's name since keeps its access.
 TEST_F(EditSession, ABackupIsOnlyEverNarrowedAndOnlyTheOneMade) {
   const std::string backup = home.kitty() + ".tintra.bak";
   const std::string elsewhere = home.config() + "/private";
@@ -248,7 +248,7 @@ TEST_F(EditSession, ABackupIsOnlyEverNarrowedAndOnlyTheOneMade) {
       {"the backup made private by its owner", [&] { fs::permissions(backup, fs::perms(0400)); },
        backup, fs::perms(0400)},
       {"the configuration opened up", [&] { fs::permissions(home.kitty(), fs::perms(0666)); },
-       backup, fs::perms(0644)},
+       backup, fs::perms(0600)},
       {"a private file linked at the backup's name",
        [&] {
          fs::remove(backup);

@@ -1790,10 +1790,11 @@ TEST(NewFile, GetsWhatTheDirectoryGivesEveryNewFile) {
   }
 }
 
-// A backup loses what its file lost since it was taken (made private, an ACL entry or an attribute
-// taken away), its bytes untouched; what its owner took from the backup is never given back, and a
-// file that opens up gives its backup nothing.
-TEST(CopyFile, ACopyLosesWhatItsSourceLostAndNothingElse) {
+// A backup whose file's access changed in any way since it was taken (made private, an ACL entry
+// taken away or added, opened up) becomes its owner's alone, its bytes and attributes untouched,
+// and its owner's bits lose what the file's lost; what its owner took from the backup is never
+// given back, and a backup whose file kept its access is left as its owner left it.
+TEST(CopyFile, ACopyBecomesItsOwnersAloneOnceItsSourcesAccessChanges) {
   const auto chmod_to = [](unsigned mode) {
     return [mode](const std::string& p) { return ::chmod(p.c_str(), mode) == 0; };
   };
@@ -1808,6 +1809,14 @@ TEST(CopyFile, ACopyLosesWhatItsSourceLostAndNothingElse) {
            ::chmod(p.c_str(), 0640) == 0;
   };
   const auto with_acl = [](const std::string& p) { return set_acl(p, WRITABLE_BY_ANOTHER); };
+  // The copy's owner shuts the other user of the ACL out of the copy alone.
+  const auto shut_out = [](const std::string& p) {
+    return set_acl(p, stored_acl({{0x01, 6, NO_ID},
+                                  {0x02, 0, OTHER_USER},
+                                  {0x04, 4, NO_ID},
+                                  {0x10, 4, NO_ID},
+                                  {0x20, 4, NO_ID}}));
+  };
   using Step = std::function<bool(const std::string&)>;
   const struct Case {
     const char* label;
@@ -1819,9 +1828,20 @@ TEST(CopyFile, ACopyLosesWhatItsSourceLostAndNothingElse) {
     std::optional<std::string> origin;
   } cases[] = {
       {"the source made private", {}, {}, chmod_to(0600), 0600, false, {}},
-      {"the source's ACL taken away", with_acl, {}, drop_acl, 0640, false, {}},
-      {"the source's attribute taken away", set_origin, {}, drop_origin, 0644, false, {}},
-      {"the source opened up", {}, {}, chmod_to(0666), 0644, false, {}},
+      {"the source made unreadable", {}, {}, chmod_to(0200), 0200, false, {}},
+      {"the source's ACL taken away", with_acl, {}, drop_acl, 0600, false, {}},
+      // Its user would fall to the others' class of an ACL that kept the rest.
+      {"the source's ACL taken away, its user shut out of the copy",
+       with_acl,
+       shut_out,
+       drop_acl,
+       0600,
+       false,
+       {}},
+      // The mode's group bits become the ACL's mask: the group may no longer write the source.
+      {"an ACL given to the source", chmod_to(0664), {}, with_acl, 0600, false, {}},
+      {"the source's attribute taken away", set_origin, {}, drop_origin, 0644, false, "mine"},
+      {"the source opened up", {}, {}, chmod_to(0666), 0600, false, {}},
       {"the copy made private", {}, chmod_to(0400), {}, 0400, false, {}},
       {"the copy made private, the source too",
        {},
@@ -1912,8 +1932,46 @@ TEST(CopyFile, NarrowingLeavesAnythingElseAtTheCopysName) {
   }
 }
 
+// A backup beside a configuration linked in from another file system may stand where no
+// attributes are kept (ramfs): the file's attributes are no business of its narrowing, which makes
+// it its owner's alone all the same.
+TEST(CopyFile, ACopyWhereNoAttributesAreKeptIsNarrowedAllTheSame) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  fs::create_directories(dir / "plain");
+  struct Unmount {
+    fs::path at;
+    ~Unmount() {
+      if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } mounted;
+  if (::mount("tintra-test", (dir / "plain").c_str(), "ramfs", 0, nullptr) != 0) {
+    GTEST_SKIP() << "no ramfs here: " << std::strerror(errno);
+  }
+  mounted.at = dir / "plain";
+  ASSERT_EQ(::chmod(mounted.at.c_str(), 0755), 0);
+  const auto source = dir.write("kitty.conf", "color0 #000000\n");
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+  if (::setxattr(source.c_str(), "user.origin", "mine", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes under " << dir.path();
+  }
+  const std::string copy = (mounted.at / "kitty.conf.tintra.bak").string();
+  auto made = copy_file(source.string(), copy);
+  ASSERT_TRUE(made.has_value()) << made.error().message;
+  ASSERT_EQ(access_of(copy).mode, 0644u);
+  ASSERT_EQ(::removexattr(source.c_str(), "user.origin"), 0);
+  ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+
+  const auto narrowed = narrow_copy(source.string(), copy, *made);
+
+  ASSERT_TRUE(narrowed.has_value()) << narrowed.error().message;
+  EXPECT_EQ(access_of(copy).mode, 0600u);
+  EXPECT_EQ(testing::read_file(copy), "color0 #000000\n");
+}
+
 // A source its owner made unreadable to itself still shows its access: the copy, which that owner
-// could read, is narrowed to it.
+// could read, is narrowed to it, and keeps the attributes that the source keeps too, though its
+// owner may not read them there.
 TEST(CopyFile, ACopyOfASourceItsOwnerCannotReadIsNarrowedToIt) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
@@ -1926,6 +1984,7 @@ TEST(CopyFile, ACopyOfASourceItsOwnerCannotReadIsNarrowedToIt) {
     const int status = as_nobody([&] {
       if (!(std::ofstream(source) << "color0 #000000\n")) return 2;
       if (::chmod(source.c_str(), 0644) != 0) return 3;
+      if (::setxattr(source.c_str(), "user.origin", "mine", 4, 0) != 0) return 3;
       auto made = copy_file(source, copy);
       if (!made || ::chmod(source.c_str(), mode) != 0) return 4;
       return narrow_copy(source, copy, *made) ? 0 : 5;
@@ -1933,6 +1992,8 @@ TEST(CopyFile, ACopyOfASourceItsOwnerCannotReadIsNarrowedToIt) {
     if (status == -1) GTEST_SKIP() << "cannot run as nobody here";
     ASSERT_EQ(status, 0);
     EXPECT_EQ(access_of(copy).mode, mode);
+    EXPECT_EQ(access_of(copy).origin, "mine");
+    EXPECT_EQ(access_of(source).origin, "mine");
   }
 }
 

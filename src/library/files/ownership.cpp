@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 #include "library/files/descriptors.hpp"
 
@@ -198,119 +197,52 @@ std::optional<std::string> default_acl(int dir) {
   return sized([&](char* into, std::size_t size) { return source.get(name.c_str(), into, size); });
 }
 
-// One entry of an ACL as stored.
-struct AclEntry {
-  unsigned tag;
-  unsigned perm;
-  std::uint32_t id;
-  friend bool operator==(const AclEntry&, const AclEntry&) = default;
-};
-
-std::uint32_t u32_at(std::string_view acl, std::size_t at) {
-  return static_cast<std::uint32_t>(u16_at(acl, at)) |
-         static_cast<std::uint32_t>(u16_at(acl, at + 2)) << 16;
-}
-
-std::vector<AclEntry> acl_entries(std::string_view acl) {
-  std::vector<AclEntry> entries;
-  each_entry(acl, [&](unsigned tag, unsigned perm, std::size_t perm_at) {
-    entries.push_back(AclEntry{tag, perm, u32_at(acl, perm_at + 2)});
-  });
-  return entries;
-}
-
-// The stored form of the entries, behind the header of `acl`.
-std::string acl_text(std::string_view acl, const std::vector<AclEntry>& entries) {
-  std::string out(acl.substr(0, ACL_HEADER));
-  const auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-  };
-  for (const AclEntry& entry : entries) {
-    put(entry.tag, 2);
-    put(entry.perm, 2);
-    put(entry.id, 4);
-  }
-  return out;
-}
-
 const Attribute* find_attribute(const std::vector<Attribute>& attributes, std::string_view name) {
   const auto found = std::ranges::find(attributes, name, &Attribute::name);
   return found == attributes.end() ? nullptr : &*found;
 }
 
-// What an access grants the owning group's entry, or the named entry of `tag` and `id`: none for a
-// named entry it lacks. Without an ACL the owning group has the mode's group bits.
-std::optional<unsigned> granted(const Ownership& access, unsigned tag, std::uint32_t id) {
-  const Attribute* acl = find_attribute(access.attributes, ACCESS_ACL);
-  if (acl == nullptr) {
-    if (tag == GROUP_OBJ) return (access.mode >> 3) & 07u;
-    return std::nullopt;
-  }
-  for (const AclEntry& entry : acl_entries(acl->value)) {
-    if (entry.tag == tag && (tag == GROUP_OBJ || entry.id == id)) return entry.perm;
-  }
-  return std::nullopt;
+// The access ACL of a look at a file, as stored; none without one.
+const std::string* access_acl(const Ownership& look) {
+  const Attribute* acl = find_attribute(look.attributes, ACCESS_ACL);
+  return acl == nullptr ? nullptr : &acl->value;
 }
 
-// The ACL `acl` with what `was` granted and `now` no longer does taken away: a named entry `now`
-// lacks goes, and the owning group's and each named entry lose the permissions `now` took from
-// them. The owner's, the mask's and the others' entries follow the mode, which is narrowed after.
-// An entry `was` did not grant is not the source's to take away.
-std::vector<AclEntry> narrowed_acl(std::string_view acl, const Ownership& was,
-                                   const Ownership& now) {
-  std::vector<AclEntry> kept;
-  for (AclEntry entry : acl_entries(acl)) {
-    if (entry.tag == USER || entry.tag == GROUP || entry.tag == GROUP_OBJ) {
-      if (const auto before = granted(was, entry.tag, entry.id)) {
-        const auto after = granted(now, entry.tag, entry.id);
-        if (!after && entry.tag != GROUP_OBJ) continue;
-        entry.perm &= ~(*before & ~after.value_or(0));
-      }
-    }
-    kept.push_back(entry);
-  }
-  // Without named entries the mask only bounds the owning group: folded into its entry, it leaves
-  // an ACL the system keeps as a mode alone, as the source's, once it lost its entries, is kept.
-  const bool named = std::ranges::any_of(
-      kept, [](const AclEntry& entry) { return entry.tag == USER || entry.tag == GROUP; });
-  const auto mask = std::ranges::find(kept, MASK, &AclEntry::tag);
-  if (!named && mask != kept.end()) {
-    const unsigned bound = mask->perm;
-    kept.erase(mask);
-    for (AclEntry& entry : kept) {
-      if (entry.tag == GROUP_OBJ) entry.perm &= bound;
-    }
-  }
-  return kept;
+// Whether two looks at a file show the same access: its mode and its access ACL.
+bool same_access(const Ownership& one, const Ownership& other) {
+  const std::string* acl = access_acl(one);
+  const std::string* other_acl = access_acl(other);
+  return (one.mode & 07777) == (other.mode & 07777) &&
+         (acl == nullptr ? other_acl == nullptr : other_acl != nullptr && *acl == *other_acl);
 }
 
 }  // namespace
 
 std::expected<void, FsError> narrow(int fd, const Ownership& was, const Ownership& now) {
+  if (same_access(was, now)) return {};
   const AttributeSource file = source_of(fd);
-  const auto failed = [] { return std::unexpected(system_error(errno)); };
-  const std::string acl_name(ACCESS_ACL);
-  const auto acl =
-      sized([&](char* into, std::size_t size) { return file.get(acl_name.c_str(), into, size); });
-  if (acl && acl->size() >= ACL_HEADER) {
-    const std::vector<AclEntry> kept = narrowed_acl(*acl, was, now);
-    if (kept != acl_entries(*acl) && file.set(acl_name.c_str(), acl_text(*acl, kept)) != 0) {
-      return failed();
-    }
+  // Every step is tried whatever the one before gave; the first failure is the one reported.
+  std::optional<FsError> failure;
+  const auto failed = [&] {
+    if (!failure) failure = system_error(errno);
+  };
+  // Only the owner's: with an access ACL this also empties its mask, so that no named entry
+  // grants anything while the ACL still stands, or where it cannot be taken away.
+  const auto owners_alone = [&](mode_t lost) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failed();
+    const mode_t mode = st.st_mode & 07700 & ~lost;
+    if (mode != (st.st_mode & 07777) && file.chmod(mode) != 0) failed();
+  };
+  owners_alone(0);
+  // A file system without ACLs has none to take away.
+  if (file.remove(std::string(ACCESS_ACL).c_str()) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    failed();
   }
-  for (const Attribute& attribute : was.attributes) {
-    if (!attribute.name.starts_with("user.") || find_attribute(now.attributes, attribute.name)) {
-      continue;
-    }
-    if (file.remove(attribute.name.c_str()) != 0 && errno != ENODATA) return failed();
-  }
-  // Last, as the mode's bits follow the ACL just set.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed();
-  const auto lost = static_cast<mode_t>(was.mode & ~now.mode & 07777);
-  const mode_t mode = st.st_mode & 07777 & ~lost;
-  if (mode != (st.st_mode & 07777) && file.chmod(mode) != 0) return failed();
+  // What the source's owner lost since the last look; asked again after the ACL went, so that
+  // a first step that failed is tried once more.
+  owners_alone(static_cast<mode_t>(was.mode & ~now.mode & 07700));
+  if (failure) return std::unexpected(std::move(*failure));
   return {};
 }
 

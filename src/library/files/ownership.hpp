@@ -29,10 +29,12 @@ Ownership kept_from(int dir, const std::string& name, const struct stat& st);
 // be set leaves each class no more than the ACL allowed it.
 std::optional<OwnerChange> take_over(int fd, const Ownership& like);
 
-// Takes from the file at `fd` (a bare O_PATH descriptor too) what `was` grants and `now` no longer
-// does: the mode bits `now` lacks, the named access ACL entries `now` lacks, the permissions the
-// owning group's and each named entry lost, and the `user.` attributes `now` lacks. Nothing is
-// ever added. The system's error where a change cannot be made.
+// Makes the file at `fd` (a bare O_PATH descriptor too) its owner's alone when the access of its
+// source differs in any way between two looks, `was` and `now` (its mode or its access ACL): the
+// group's and others' bits go first, which empties the mask of an ACL, then the access ACL, and
+// the owner's bits lose what the source's owner bits lost from `was` to `now`. A failed step
+// does not skip the next; the first failure is the system's error. `user.` attributes are no
+// access and are left as they are, and so is the whole file when the source's access is the same.
 std::expected<void, format::FsError> narrow(int fd, const Ownership& was, const Ownership& now);
 
 // Gives a file new to its name, written at `fd` in the directory `dir`, what an ordinary create
