@@ -55,7 +55,7 @@ std::string pushed_names(std::span<const std::pair<std::string, std::string>> pu
 std::vector<std::string> push_lines(const library::themes::PushResult& result) {
   std::vector<std::string> lines = result.lines;
   const bool needs_hand = std::ranges::any_of(
-      result.wrote, [](const std::string& terminal) { return terminal != "alacritty"; });
+      result.pushed_to, [](const std::string& terminal) { return terminal != "alacritty"; });
   if (result.reloaded.empty() && needs_hand)
     lines.emplace_back("reload your terminal to see it (alacritty reloads by itself)");
   return lines;

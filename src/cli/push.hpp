@@ -35,8 +35,9 @@ library::themes::PushOptions push_options(const PushSpec& spec, std::string_view
 std::string pushed_names(std::span<const std::pair<std::string, std::string>> pushed);
 
 // The report of a push for the user, without a prefix: its own lines, then a hint to reload by
-// hand when a file was written for a terminal other than Alacritty (which watches its file) and
-// no terminal was asked to reload. A target whose colours were in place already needs no reload.
+// hand when a target other than Alacritty (which watches its file) was reported pushed into a
+// file and no terminal was asked to reload. A target found already showing the theme's colours,
+// with nothing written, asks for no reload.
 std::vector<std::string> push_lines(const library::themes::PushResult& result);
 
 }  // namespace tintra::cli

@@ -86,7 +86,7 @@ TEST(PushReport, AddsTheReloadHintOnlyWhenSomeoneMustReloadByHand) {
   struct Case {
     const char* what;
     Pushed pushed;
-    Words wrote;
+    Words pushed_to;
     Words reloaded;
     bool hinted;
   } cases[] = {
@@ -109,7 +109,7 @@ TEST(PushReport, AddsTheReloadHintOnlyWhenSomeoneMustReloadByHand) {
     library::themes::PushResult result;
     result.lines = {"first", "second"};
     result.pushed = c.pushed;
-    result.wrote = c.wrote;
+    result.pushed_to = c.pushed_to;
     result.reloaded = c.reloaded;
     std::vector<std::string> expected = {"first", "second"};
     if (c.hinted) expected.push_back(hint);

@@ -71,11 +71,13 @@ TEST_F(Writers, SavingPushesAndKeepsOnlyTheLastReport) {
   EXPECT_NE(home.read(home.kitty()).find("background #200010\n"), std::string::npos);
   EXPECT_EQ(fx->prompters, 2u) << "a fresh prompter for every push";
 
-  // Unasked to reload, a save leaves the user a reload to do only when it wrote a file.
+  // Unasked to reload, a save pushed into a file leaves the user a reload to do, also when the
+  // file held the theme already: the terminal may still show what it read before.
   const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
   auto quiet = save({.reload = false});
   EXPECT_EQ(on_dusk(quiet), (WriteOutcome{"saved dusk \u2192 kitty", {}}));
-  EXPECT_EQ(records->push_log.back(), "kitty: not carried by this config: cursor-text")
+  EXPECT_EQ(records->push_log,
+            (Lines{pushed_line(), "kitty: not carried by this config: cursor-text", hint}))
       << "the file held the theme already";
   home.write(home.kitty(), kitty_text());
   EXPECT_EQ(on_dusk(quiet), (WriteOutcome{"saved dusk \u2192 kitty", {}}));

@@ -146,7 +146,7 @@ void export_ghostty_native(const PushOps& ops, const std::string& theme,
   }
   if (!overrides.empty()) result.shadowed.emplace(std::move(overrides.front()));
   result.pushed.emplace_back("ghostty", *path);
-  result.wrote.emplace_back("ghostty");
+  result.pushed_to.emplace_back("ghostty");
 }
 
 }  // namespace tintra::library::themes

@@ -471,9 +471,7 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   const bool changes =
       std::ranges::any_of(files, [](const ChainFile& one) { return one.changed && one.writable; });
   bool pushed = false;
-  bool wrote = false;
   const auto name = [&](const ChainFile& one, const Written& written) {
-    wrote = wrote || written.has_value();
     if (!written && (changes || pushed || !one.holds_push)) return;
     pushed = true;
     result_.lines.push_back(fmt::format("{}: pushed to {}", format, one.path));
@@ -499,11 +497,10 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   // Nothing needed writing and no file the push may write holds the theme, yet every colour's last
   // line already shows it (in a system file, say): the theme is in place, and that is no failure.
-  if (!pushed && !changes && shows_already(chain, colours_)) {
-    pushed = true;
-    result_.lines.push_back(
-        fmt::format("{}: {} already shows the theme's colours - nothing written", format, file));
-  }
+  // Whether anything was written is known only once the missing keys were offered: the line
+  // takes its place here when they are.
+  const bool in_place = !pushed && !changes && shows_already(chain, colours_);
+  const std::size_t in_place_at = result_.lines.size();
   const auto from_env = std::ranges::find_if(files, &ChainFile::envinclude);
   if (from_env != files.end()) {
     result_.lines.push_back(fmt::format(
@@ -512,11 +509,19 @@ void Push::edit_in_place(detect::FileCache& files_read, const std::string& forma
   }
   const auto refused = std::ranges::find_if(files, &ChainFile::refused_glob);
   if (refused != files.end()) result_.lines.push_back(refused_glob_line(refused->path));
-  // Keys inserted take effect too.
-  if (missing_keys(format, own, missing)) pushed = wrote = true;
-  if (pushed) {
+  // Keys inserted take effect too: the file that took them was written, and is named as pushed
+  // where no other file was.
+  const bool inserted = missing_keys(format, own, missing);
+  if (!pushed && (inserted || in_place)) {
+    result_.lines.insert(
+        result_.lines.begin() + static_cast<std::ptrdiff_t>(in_place_at),
+        inserted ? fmt::format("{}: pushed to {}", format, own.path)
+                 : fmt::format("{}: {} already shows the theme's colours - nothing written", format,
+                               file));
+  }
+  if (pushed || inserted || in_place) {
     result_.pushed.emplace_back(format, file);
-    if (wrote) result_.wrote.push_back(format);
+    if (pushed || inserted) result_.pushed_to.push_back(format);
   } else {
     unpushed_ = true;
   }

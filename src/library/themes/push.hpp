@@ -57,10 +57,10 @@ struct PushResult {
   // the terminal reads them, or when the last line of every colour it sets, in whatever file,
   // already holds the push's colour.
   std::vector<std::pair<std::string, std::string>> pushed;
-  // The terminal words of the targets pushed that wrote a file (a colour line rewritten, keys
-  // inserted, a theme file exported, a theme line edited), in push order: a target whose colours
-  // were in place already changed nothing to see.
-  std::vector<std::string> wrote;
+  // The terminal words of the targets reported as pushed into a file ("pushed to", keys inserted,
+  // a theme file exported), in push order, whether or not the file's bytes changed: only a target
+  // reported as already showing the theme's colours, with nothing written, is not among them.
+  std::vector<std::string> pushed_to;
   // Terminal words whose reload request was made.
   std::vector<std::string> reloaded;
   // Ghostty's main configuration and the colour keys it still holds inline (byte order), when an

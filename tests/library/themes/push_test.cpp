@@ -615,6 +615,40 @@ TEST_F(PushTest, ASystemFileOfTheChainIsNamedWithItsSlotsAndNotWritten) {
   expect_pushed(kitty(), tintra::format::kitty::read_text, {"palette-2", "cursor-color"});
 }
 
+// A kitty.conf whose colours all come from a system file it includes, holding the theme's: keys
+// inserted into kitty.conf after "yes" were written, and it is named as pushed as any file written
+// is; after "no" nothing was, and the theme is only found in place.
+TEST_F(PushTest, KeysInsertedWhereTheThemeWasInPlaceArePushed) {
+  const testing::SystemDir system;
+  const std::string shared =
+      write(system.path() + "/k.conf", fmt::format("background {}\nforeground {}\n",
+                                                   day().at("background"), day().at("foreground")));
+  const std::string own = "font_size 11\ninclude " + shared + "\n";
+  {
+    write(kitty(), own);
+    const PushResult result = push({.format = "kitty", .reload = false}, answer(true));
+    ASSERT_EQ(result.lines.size(), 3u);
+    EXPECT_EQ(result.lines[0], "kitty: pushed to " + kitty());
+    EXPECT_THAT(result.lines[1],
+                ::testing::StartsWith("kitty: inserted 19 missing key(s) into " + kitty() + ": "));
+    EXPECT_EQ(result.lines[2], "kitty: not carried by this config: cursor-text");
+    EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
+    EXPECT_EQ(result.pushed_to, Lines{"kitty"});
+    EXPECT_NE(read(kitty()).find("color1 #100001\n"), std::string::npos) << read(kitty());
+  }
+  {
+    write(kitty(), own);
+    const PushResult result = push({.format = "kitty", .reload = false}, answer(false));
+    ASSERT_EQ(result.lines.size(), 2u);
+    EXPECT_EQ(result.lines[0],
+              "kitty: " + kitty() + " already shows the theme's colours - nothing written");
+    EXPECT_THAT(result.lines[1], ::testing::StartsWith("kitty: not carried by this config: "));
+    EXPECT_EQ(result.pushed, (Pushed{{"kitty", kitty()}}));
+    EXPECT_EQ(result.pushed_to, Lines{});
+    EXPECT_EQ(read(kitty()), own);
+  }
+}
+
 // A file of the chain swapped for a link into "/etc" (or a file standing for one) between the
 // push's read and its write: that file is not written, whether it holds the colours or is a later
 // member; a direct session's save refuses the same way.
