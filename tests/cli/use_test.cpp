@@ -169,7 +169,9 @@ TEST_F(UseCommand, APushThatFailsGivesOneAfterRecordingTheTheme) {
 // user file whose winning lines already hold the theme is named as before, beside a system file or
 // not, and a file left as it was whose lines are overridden is never named. A configuration found
 // without --config gets the answer it gets when named, also when its colours stand only in files
-// the push does not write; and only a target that wrote a file leaves the user a reload to do.
+// the push does not write (a system file it includes, a theme its theme line names in a system
+// directory); and every target named as pushed leaves the user a reload to do, whether or not its
+// file's bytes changed, while one found already showing the theme leaves none.
 TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
   sandbox.fence(path("sys"));
   sandbox.set_env("KITTY_LISTEN_ON", "unix:/tmp/none");
@@ -198,6 +200,7 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
     return format + ": " + path(rel) + " already shows the theme's colours - nothing written";
   };
   const std::string reloaded = "kitty: reloaded (kitty @ load-config)";
+  const std::string exported = "ghostty: exported " + path("home/.config/ghostty/themes/dusk");
   const std::string hint = "reload your terminal to see it (alacritty reloads by itself)";
   const std::string nothing =
       "nothing pushed: no configuration tried could take the theme's colours";
@@ -314,6 +317,21 @@ TEST_F(UseCommand, ATargetIsPushedOnlyWhereItsColoursTakeEffect) {
             " is a theme that ghostty ships and is not written; it still sets foreground",
         not_carried("ghostty", {"background", "foreground"}), hint},
        {{own_ghostty, "background = #0c0c10\n"}}},
+      // The push rewrites the user's own theme line and never writes the system file.
+      {"a ghostty theme line naming a theme file in a system directory",
+       {{GHOSTTY, "theme = " + path("sys/Night") + "\n"},
+        {"sys/Night", "background = #111111\nforeground = #222222\n"}},
+       {"use", "dusk", "--no-reload"},
+       0,
+       {exported, "ghostty: theme = dusk rewritten in " + path(GHOSTTY), hint},
+       {{GHOSTTY, "theme = dusk\n"}}},
+      {"a ghostty theme line naming a theme file in a system directory, named with --config",
+       {{GHOSTTY, "theme = " + path("sys/Night") + "\n"},
+        {"sys/Night", "background = #111111\nforeground = #222222\n"}},
+       {"use", "dusk", "--config", path(GHOSTTY), "--no-reload"},
+       0,
+       {exported, "ghostty: theme = dusk rewritten in " + path(GHOSTTY), hint},
+       {{GHOSTTY, "theme = dusk\n"}}},
       {"a system file that holds one colour of the theme and not the other",
        {{mine, "include " + path("sys/k.conf") + "\n"},
         {"sys/k.conf", "background #0c0c10\nforeground #222222\n"}},

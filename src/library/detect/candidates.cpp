@@ -95,8 +95,9 @@ Resolution failure(std::optional<std::string_view> format, std::string message) 
 // its Ghostty theme file in its place, then the candidate itself. A push passes over the files of
 // the chain it never writes; when only such files hold the chain's colours, the configuration is
 // still the user's and holds colours, so the candidate itself is taken, as an explicit path is,
-// and the push says what those files still set. The theme line's file keeps its own rule: a
-// shipped theme read in place there is exported over or refused by name.
+// and the push says what those files still set. So is it when its theme line names a system file
+// that holds colours: the push rewrites the user's own theme line, never that file. A shipped
+// theme read in place there is taken itself, to be exported over or refused by name.
 std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_view format,
                                                 const std::string& candidate, bool skip_system,
                                                 const EnvLookup& env) {
@@ -110,7 +111,7 @@ std::optional<std::string> colours_of_candidate(const StubOps& ops, std::string_
   if (format == "ghostty") {
     if (auto theme = theme_file_of(ops, candidate, env)) own = std::move(*theme);
   }
-  if (!(skip_system && is_system_path(own)) && holds(ops, format, own)) return own;
+  if (holds(ops, format, own)) return skip_system && is_system_path(own) ? candidate : own;
   if (passed_over) return candidate;
   return std::nullopt;
 }
