@@ -288,7 +288,8 @@ TEST_F(Writers, ADirectSessionRewritesTheConfigurationWhateverThePushSettings) {
   const std::string missing = home.config() + "/nowhere/kitty.conf";
   auto saving = save({}, "kitty");
   EXPECT_EQ(saving(std::nullopt, missing, cli::to_slots(dusk())),
-            std::unexpected(std::string("No such file or directory")));
+            std::unexpected(missing + ": No such file or directory"))
+      << "a configuration it cannot read (gone, or made unreadable) is named";
   EXPECT_FALSE(home.exists(missing)) << "a direct save never creates the configuration";
 }
 

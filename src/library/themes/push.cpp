@@ -661,7 +661,8 @@ std::expected<ChainEdit, std::string> edit_chain(
   if (files.empty() || files.front().path != file) {
     // The file could not be read; asked again, it says why.
     const auto again = ops.read_file(file);
-    return std::unexpected(again ? std::string("cannot read ") + file : again.error().message);
+    return std::unexpected(again ? std::string("cannot read ") + file
+                                 : backend::write_failure(file, again.error()));
   }
   // Only what the user changed is written: a slot the chain does not set never is, and a colour
   // the session left as it opened keeps every line that sets it, even where the file was changed
@@ -691,7 +692,7 @@ std::expected<ChainEdit, std::string> edit_chain(
     const auto id = files_read.identity(path);
     if (!id) return std::unexpected(fmt::format("cannot read {}", path));
     auto written = ops.replace_file(path, text, *id);
-    if (!written) return std::unexpected(written.error().message);
+    if (!written) return std::unexpected(backend::write_failure(path, written.error()));
     if (auto line = owner_line(format, path, Written{std::move(*written)})) {
       edit.notes.push_back(std::move(*line));
     }
