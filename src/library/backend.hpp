@@ -310,6 +310,11 @@ void temp_random_for_tests(std::uint64_t (*draw)());
 // last time; nullptr takes it away. Nothing in the program calls it.
 void before_rename_for_tests(void (*hook)(const std::string& path));
 
+// For tests, which cause an ending signal to arrive while a temporary file is closed: `hook` runs
+// right before each temporary file of a write is closed; nullptr takes it away. Nothing in the
+// program calls it.
+void before_temp_close_for_tests(void (*hook)());
+
 // For tests, which cause a mount between the fence's check and the walk to a directory: `hook`
 // runs with each resolved directory a writer is about to open one component at a time, once the
 // fence is worked out; nullptr takes it away. Nothing in the program calls it.

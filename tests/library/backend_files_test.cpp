@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -987,6 +988,44 @@ TEST(TemporaryFile, APlantedNameIsNeverOpened) {
   dir.write(testing::temp_name_with("shared/state.toml", PLANTED_DRAW), "planted");
   EXPECT_FALSE(atomic_replace(state.string(), "current = \"b\"\n").has_value());
   EXPECT_EQ(testing::read_file(state), "current = \"a\"\n");
+}
+
+// An ending signal that arrives while a temporary file is being closed removes it only once it is
+// closed: on a FUSE mount without a write cache, a file removed while still open comes back when
+// the process's descriptors close. The directory's events tell which came first.
+TEST(TemporaryFile, AnEndingSignalWhileItClosesRemovesItOnceClosed) {
+  TempDir dir;
+  const auto target = dir.write("kitty.conf", "color0 #000000\n");
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } guard{watch};
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CLOSE_WRITE | IN_DELETE), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    before_temp_close_for_tests([] { ::raise(SIGTERM); });
+    static_cast<void>(atomic_replace(target.string(), "color0 #ffffff\n"));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+
+  std::vector<std::string> events;
+  alignas(struct inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+      if (event->len > 0 && std::string_view(event->name) != "kitty.conf")
+        events.emplace_back((event->mask & IN_DELETE) ? "removed" : "closed");
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"closed", "removed"}));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kitty.conf"});
+  EXPECT_EQ(testing::read_file(target), "color0 #000000\n");
 }
 
 // A leftover of this process's id, of an older run's form or the present one, blocks no write

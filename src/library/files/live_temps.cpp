@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "library/backend.hpp"
+
 namespace tintra::library::backend::files {
 namespace {
 
@@ -28,6 +30,7 @@ struct LiveSlot {
 };
 
 LiveSlot live_slot;
+void (*before_close_hook)() = nullptr;
 std::size_t live_depth = 0;
 std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
 std::array<bool, ENDING_SIGNALS.size()> handled{};
@@ -102,11 +105,15 @@ void remember_temp(int dir, std::string_view name, int file) {
 }
 
 std::expected<void, format::FsError> close_temp(Fd& file) {
-  {
-    const EndingSignalsHeld held;
-    if (live_slot.file == file.get()) live_slot.file = -1;
-  }
-  return file.close();
+  // Closed and forgotten with the ending signals held: a signal that came in between would
+  // remove a file still open, which a FUSE mount without a write cache brings back once it is
+  // closed. One held until then removes the closed file.
+  const EndingSignalsHeld held;
+  if (before_close_hook != nullptr) before_close_hook();
+  const int fd = file.get();
+  auto closed = file.close();
+  if (live_slot.file == fd) live_slot.file = -1;
+  return closed;
 }
 
 void forget_temp() {
@@ -123,3 +130,11 @@ bool is_live_temp(std::string_view name) {
 }
 
 }  // namespace tintra::library::backend::files
+
+namespace tintra::library::backend {
+
+void before_temp_close_for_tests(void (*hook)()) {
+  files::before_close_hook = hook;
+}
+
+}  // namespace tintra::library::backend
