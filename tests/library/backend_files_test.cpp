@@ -1829,6 +1829,22 @@ TEST(NewFile, GetsWhatTheDirectoryGivesEveryNewFile) {
   }
 }
 
+// A ramfs, which keeps no extended attributes at all, mounted at `at` for the length of a test;
+// `error` says why none could be.
+struct Ramfs {
+  explicit Ramfs(const fs::path& at) : at(at) {
+    fs::create_directories(at);
+    if (::mount("tintra-test", at.c_str(), "ramfs", 0, nullptr) != 0) error = std::strerror(errno);
+  }
+  ~Ramfs() {
+    if (error.empty()) ::umount2(at.c_str(), MNT_DETACH);
+  }
+  Ramfs(const Ramfs&) = delete;
+  Ramfs& operator=(const Ramfs&) = delete;
+  fs::path at;
+  std::string error;
+};
+
 // A backup whose file's access changed in any way since it was taken (made private, an ACL entry
 // taken away or added, opened up) becomes its owner's alone, its bytes and attributes untouched,
 // and its owner's bits lose what the file's lost; what its owner took from the backup is never
@@ -1977,17 +1993,8 @@ TEST(CopyFile, NarrowingLeavesAnythingElseAtTheCopysName) {
 TEST(CopyFile, ACopyWhereNoAttributesAreKeptIsNarrowedAllTheSame) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  fs::create_directories(dir / "plain");
-  struct Unmount {
-    fs::path at;
-    ~Unmount() {
-      if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
-    }
-  } mounted;
-  if (::mount("tintra-test", (dir / "plain").c_str(), "ramfs", 0, nullptr) != 0) {
-    GTEST_SKIP() << "no ramfs here: " << std::strerror(errno);
-  }
-  mounted.at = dir / "plain";
+  const Ramfs mounted(dir / "plain");
+  if (!mounted.error.empty()) GTEST_SKIP() << "no ramfs here: " << mounted.error;
   ASSERT_EQ(::chmod(mounted.at.c_str(), 0755), 0);
   const auto source = dir.write("kitty.conf", "color0 #000000\n");
   ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
@@ -2051,20 +2058,7 @@ TEST(CopyFile, CarriesTheAccessAclOfItsSource) {
                        {0x10, mask, NO_ID},
                        {0x20, 0, NO_ID}});
   };
-  // ramfs keeps no extended attributes at all.
-  fs::create_directories(dir / "plain");
-  struct Unmount {
-    fs::path at;
-    ~Unmount() {
-      if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
-    }
-  } mounted;
-  std::string no_plain;
-  if (::mount("tintra-test", (dir / "plain").c_str(), "ramfs", 0, nullptr) == 0) {
-    mounted.at = dir / "plain";
-  } else {
-    no_plain = std::strerror(errno);
-  }
+  const Ramfs mounted(dir / "plain");
   struct Case {
     const char* label;
     std::string source_acl;
@@ -2083,7 +2077,7 @@ TEST(CopyFile, CarriesTheAccessAclOfItsSource) {
        dir / "plain/copy", 0600, std::nullopt},
   };
   for (const Case& c : cases) {
-    if (c.to.parent_path() == dir / "plain" && mounted.at.empty()) continue;
+    if (c.to.parent_path() == dir / "plain" && !mounted.error.empty()) continue;
     fs::remove_all(dir / "open");
     const fs::path from = dir.write("open/kitty.conf", "color0 #000000\n");
     ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
@@ -2103,8 +2097,8 @@ TEST(CopyFile, CarriesTheAccessAclOfItsSource) {
     ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
     fs::remove(c.to);
   }
-  if (!no_plain.empty()) {
-    GTEST_SKIP() << "no ramfs here to copy onto a file system without ACLs: " << no_plain;
+  if (!mounted.error.empty()) {
+    GTEST_SKIP() << "no ramfs here to copy onto a file system without ACLs: " << mounted.error;
   }
 }
 
