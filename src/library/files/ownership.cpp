@@ -228,19 +228,28 @@ std::expected<void, FsError> narrow(int fd, const Ownership& was, const Ownershi
   };
   // Only the owner's: with an access ACL this also empties its mask, so that no named entry
   // grants anything while the ACL still stands, or where it cannot be taken away.
+  // Whether the file is its owner's alone then.
   const auto owners_alone = [&](mode_t lost) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return failed();
+    if (::fstat(fd, &st) != 0) {
+      failed();
+      return false;
+    }
     const mode_t mode = st.st_mode & 07700 & ~lost;
-    if (mode != (st.st_mode & 07777) && file.chmod(mode) != 0) failed();
+    if (mode == (st.st_mode & 07777)) return true;
+    if (file.chmod(mode) == 0) return true;
+    failed();
+    return false;
   };
-  owners_alone(0);
-  // A file system without ACLs has none to take away.
-  if (file.remove(std::string(ACCESS_ACL).c_str()) != 0 && errno != ENODATA && errno != ENOTSUP) {
+  // An ACL taken away while the mask still grants something would let a user its own entry
+  // shuts out in through the others' bits: it goes only from a file its owner's alone. A file
+  // system without ACLs has none to take away.
+  if (owners_alone(0) && file.remove(std::string(ACCESS_ACL).c_str()) != 0 && errno != ENODATA &&
+      errno != ENOTSUP) {
     failed();
   }
-  // What the source's owner lost since the last look; asked again after the ACL went, so that
-  // a first step that failed is tried once more.
+  // What the source's owner lost since the last look; asked whatever came before, so that a first
+  // step that failed is tried once more.
   owners_alone(static_cast<mode_t>(was.mode & ~now.mode & 07700));
   if (failure) return std::unexpected(std::move(*failure));
   return {};

@@ -33,8 +33,10 @@ std::optional<OwnerChange> take_over(int fd, const Ownership& like);
 // source differs in any way between two looks, `was` and `now` (its mode or its access ACL): the
 // group's and others' bits go first, which empties the mask of an ACL, then the access ACL, and
 // the owner's bits lose what the source's owner bits lost from `was` to `now`. A failed step
-// does not skip the next; the first failure is the system's error. `user.` attributes are no
-// access and are left as they are, and so is the whole file when the source's access is the same.
+// does not skip the next, but for the ACL, which stays while the group's or others' bits do (its
+// entries may shut out a user those bits would let in); the first failure is the system's error.
+// `user.` attributes are no access and are left as they are, and so is the whole file when the
+// source's access is the same.
 std::expected<void, format::FsError> narrow(int fd, const Ownership& was, const Ownership& now);
 
 // Gives a file new to its name, written at `fd` in the directory `dir`, what an ordinary create
